@@ -1,0 +1,190 @@
+#include "app/UFrmMain.h"
+
+#include <shellapi.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/UDmMain.h"
+#include "core/text_format.h"
+#include "framework/screen.h"
+
+namespace dorvane::app {
+namespace {
+
+using fw::FindRequired;
+
+core::MonitorFacts Facts(const fw::TMonitor& monitor, bool withDensity) {
+  const RECT r = monitor.BoundsRect();
+  core::MonitorFacts facts;
+  facts.left = r.left;
+  facts.top = r.top;
+  facts.width = r.right - r.left;
+  facts.height = r.bottom - r.top;
+  if (withDensity) {
+    facts.pixelsPerInch = monitor.PixelsPerInch();
+    facts.primary = monitor.Primary();
+  }
+  return facts;
+}
+
+}  // namespace
+
+TFrmMain* FrmMain = nullptr;
+fw::UniqueHook HookHandle;
+
+const wchar_t* const TFrmMain::kMakerAddress = L"https://www.ostrel-informatique.example";
+
+const fw::ClassInfo TFrmMain::kClassInfo{"TFrmMain", &fw::TForm::kClassInfo, nullptr, {}};
+
+TFrmMain::TFrmMain(fw::TComponent* owner) : fw::TForm(owner) {
+  SoundPlayer = [] { MessageBeep(MB_ICONINFORMATION); };
+  LoadDefinition(L"TFRMMAIN", *this);
+  LabelCurrentMousePosition = &FindRequired<fw::TLabel>(*this, L"LabelCurrentMousePosition");
+  Label2 = &FindRequired<fw::TLabel>(*this, L"Label2");
+  ListBoxLogAction = &FindRequired<fw::TListBox>(*this, L"ListBoxLogAction");
+  PanelLeft = &FindRequired<fw::TPanel>(*this, L"PanelLeft");
+  MemoDetectedScreen = &FindRequired<fw::TMemo>(*this, L"MemoDetectedScreen");
+  Memo2 = &FindRequired<fw::TMemo>(*this, L"Memo2");
+  TitledPanelDetectedScreen = &FindRequired<TOstrel_TitledPanel>(*this, L"TitledPanelDetectedScreen");
+  JvTrayIcon = &FindRequired<fw::TJvTrayIcon>(*this, L"JvTrayIcon");
+  TitledPanelParameters = &FindRequired<TOstrel_TitledPanel>(*this, L"TitledPanelParameters");
+  TitledPanelScreenInformations = &FindRequired<TOstrel_TitledPanel>(*this, L"TitledPanelScreenInformations");
+  Panel2 = &FindRequired<fw::TPanel>(*this, L"Panel2");
+  TitledPanelLogAction = &FindRequired<TOstrel_TitledPanel>(*this, L"TitledPanelLogAction");
+  Bevel2 = &FindRequired<fw::TBevel>(*this, L"Bevel2");
+  ToggleSwitchMakeSoundOnScreenChange =
+      &FindRequired<TOstrel_ToggleSwitch>(*this, L"ToggleSwitchMakeSoundOnScreenChange");
+  ToggleSwitchLogMouseAction = &FindRequired<TOstrel_ToggleSwitch>(*this, L"ToggleSwitchLogMouseAction");
+  Label1 = &FindRequired<fw::TLabel>(*this, L"Label1");
+  ToggleSwitchKeepApplicationOnTop = &FindRequired<TOstrel_ToggleSwitch>(*this, L"ToggleSwitchKeepApplicationOnTop");
+}
+
+TFrmMain::~TFrmMain() {
+  if (FrmMain == this) FrmMain = nullptr;
+}
+
+fw::TNotifyEvent TFrmMain::FindNotifyHandler(std::string_view name) {
+  using Handler = void (TFrmMain::*)(fw::TComponent*);
+  static const std::pair<std::string_view, Handler> handlers[] = {
+      {"FormCreate", &TFrmMain::FormCreate},
+      {"FormDestroy", &TFrmMain::FormDestroy},
+      {"Label2Click", &TFrmMain::Label2Click},
+      {"ToggleSwitchKeepApplicationOnTopClick", &TFrmMain::ToggleSwitchKeepApplicationOnTopClick},
+  };
+  for (const auto& [handlerName, handler] : handlers) {
+    if (handlerName == name) return [this, handler](fw::TComponent* sender) { (this->*handler)(sender); };
+  }
+  throw std::runtime_error("TFrmMain has no handler " + std::string(name));
+}
+
+fw::TComponent* TFrmMain::FindComponentReference(std::string_view name) {
+  return FindComponent(fw::Widen(name));
+}
+
+void TFrmMain::FormCreate(fw::TComponent*) {
+  FOldMonitorNum = -1;
+  LabelCurrentMousePosition->SetCaption(L"");
+  Memo2->Clear();
+  ListBoxLogAction->Clear();
+  HookHandle.reset(SetWindowsHookExW(WH_MOUSE_LL, &LowLevelMouseCallback, GetModuleHandleW(nullptr), 0));
+  ShowDetectedScreens();
+  UpdateCurrentMonitor();
+  ApplyKeepOnTop();
+}
+
+void TFrmMain::FormDestroy(fw::TComponent*) { HookHandle.reset(); }
+
+void TFrmMain::Label2Click(fw::TComponent*) {
+  ShellExecuteW(nullptr, L"open", kMakerAddress, nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void TFrmMain::ToggleSwitchKeepApplicationOnTopClick(fw::TComponent*) { ApplyKeepOnTop(); }
+
+void TFrmMain::ApplyKeepOnTop() {
+  SetFormStyle(ToggleSwitchKeepApplicationOnTop->IsOn() ? fw::TFormStyle::fsStayOnTop
+                                                        : fw::TFormStyle::fsNormal);
+}
+
+void TFrmMain::ShowDetectedScreens() {
+  std::string text;
+  const int count = fw::Screen->MonitorCount();
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) text += "\r\n";
+    text += core::DetectedScreenLine(i, Facts(*fw::Screen->Monitors(i), true));
+  }
+  MemoDetectedScreen->SetText(fw::Widen(text));
+}
+
+void TFrmMain::UpdateCurrentMonitor() {
+  POINT point{};
+  if (!GetCursorPos(&point)) point = POINT{0, 0};
+  UpdateCurrentMonitorAt(point);
+}
+
+void TFrmMain::UpdateCurrentMonitorAt(POINT point) {
+  const int count = fw::Screen->MonitorCount();
+  const RECT area{point.x, point.y, point.x + 5, point.y + 5};
+  const fw::TMonitor* monitor = fw::Screen->MonitorFromRectNearest(area);
+  // Only a desktop without any monitor leaves nothing to report; the last
+  // detection then stands.
+  if (monitor == nullptr) return;
+  const int number = monitor->MonitorNum();
+  if (number == FOldMonitorNum) return;
+
+  JvTrayIcon->SetIconIndex(number);
+  if (FOldMonitorNum >= 0 && ToggleSwitchMakeSoundOnScreenChange->IsOn()) PlayScreenChangeSound();
+  FOldMonitorNum = number;
+
+  // The blocks cover the monitors counted before the lookup; a list rebuilt
+  // shorter in between only has blocks for the monitors it still holds.
+  const int blocks = std::min(count, fw::Screen->MonitorCount());
+  std::vector<core::MonitorFacts> facts;
+  facts.reserve(static_cast<std::size_t>(blocks));
+  for (int i = 0; i < blocks; ++i) facts.push_back(Facts(*fw::Screen->Monitors(i), false));
+  Memo2->SetText(fw::Widen(core::MonitorInformationText(number, fw::Screen->Width(), fw::Screen->Height(), facts)));
+}
+
+void TFrmMain::PlayScreenChangeSound() {
+  if (SoundPlayer) SoundPlayer();
+}
+
+void TFrmMain::MouseEvent(unsigned message, const MSLLHOOKSTRUCT& event) {
+  LabelCurrentMousePosition->SetCaption(fw::Widen(core::PositionText(event.pt.x, event.pt.y)));
+  UpdateCurrentMonitorAt(event.pt);
+  if (!ToggleSwitchLogMouseAction->IsOn()) return;
+  if (const auto line = core::LogLine(message, event.pt.x, event.pt.y, event.mouseData)) {
+    ListBoxLogAction->AddItem(fw::Widen(*line));
+  }
+  ListBoxLogAction->SetItemIndex(ListBoxLogAction->Count() - 1);
+}
+
+LRESULT CALLBACK LowLevelMouseCallback(int nCode, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = CallNextHookEx(HookHandle.get(), nCode, wParam, lParam);
+  if (nCode < 0) return result;
+  try {
+    if (FrmMain != nullptr && lParam != 0) {
+      FrmMain->MouseEvent(static_cast<unsigned>(wParam), *reinterpret_cast<const MSLLHOOKSTRUCT*>(lParam));
+    }
+  } catch (...) {
+    // Reported from the message loop: a message box here would hold every mouse
+    // of the desktop until it was closed.
+    fw::ReportException(std::current_exception());
+  }
+  return result;
+}
+
+void RegisterProgramClasses() {
+  fw::RegisterComponentClass(fw::TLabel::kClassInfo);
+  fw::RegisterComponentClass(fw::TMemo::kClassInfo);
+  fw::RegisterComponentClass(fw::TListBox::kClassInfo);
+  fw::RegisterComponentClass(fw::TPanel::kClassInfo);
+  fw::RegisterComponentClass(fw::TBevel::kClassInfo);
+  fw::RegisterComponentClass(fw::TJvTrayIcon::kClassInfo);
+  fw::RegisterComponentClass(TOstrel_TitledPanel::kClassInfo);
+  fw::RegisterComponentClass(TOstrel_ToggleSwitch::kClassInfo);
+}
+
+}  // namespace dorvane::app

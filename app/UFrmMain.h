@@ -1,0 +1,85 @@
+#pragma once
+// The main window: follows the pointer through a low-level mouse hook, shows the
+// monitors and the pointer's position, and logs mouse actions on request.
+
+#include <windows.h>
+
+#include <functional>
+
+#include "components/Ostrel.Components.TitledPanel.h"
+#include "components/Ostrel.Components.ToggleSwitch.h"
+#include "framework/forms.h"
+#include "framework/handles.h"
+#include "framework/stdctrls.h"
+#include "framework/tray_icon.h"
+
+namespace dorvane::app {
+
+using components::TOstrel_TitledPanel;
+using components::TOstrel_ToggleSwitch;
+
+class TFrmMain : public fw::TForm, private fw::EventBinder {
+ public:
+  explicit TFrmMain(fw::TComponent* owner);
+  ~TFrmMain() override;
+  static const fw::ClassInfo kClassInfo;
+  const fw::ClassInfo& ClassType() const override { return kClassInfo; }
+
+  fw::TLabel* LabelCurrentMousePosition;
+  fw::TLabel* Label2;
+  fw::TListBox* ListBoxLogAction;
+  fw::TPanel* PanelLeft;
+  fw::TMemo* MemoDetectedScreen;
+  fw::TMemo* Memo2;
+  TOstrel_TitledPanel* TitledPanelDetectedScreen;
+  fw::TJvTrayIcon* JvTrayIcon;
+  TOstrel_TitledPanel* TitledPanelParameters;
+  TOstrel_TitledPanel* TitledPanelScreenInformations;
+  fw::TPanel* Panel2;
+  TOstrel_TitledPanel* TitledPanelLogAction;
+  fw::TBevel* Bevel2;
+  TOstrel_ToggleSwitch* ToggleSwitchMakeSoundOnScreenChange;
+  TOstrel_ToggleSwitch* ToggleSwitchLogMouseAction;
+  fw::TLabel* Label1;
+  TOstrel_ToggleSwitch* ToggleSwitchKeepApplicationOnTop;
+
+  void FormCreate(fw::TComponent* sender);
+  void FormDestroy(fw::TComponent* sender);
+  void Label2Click(fw::TComponent* sender);
+  void ToggleSwitchKeepApplicationOnTopClick(fw::TComponent* sender);
+
+  // One event of the low-level mouse hook, after it has been passed on.
+  void MouseEvent(unsigned message, const MSLLHOOKSTRUCT& event);
+  // Finds the pointer's monitor from the cursor position and reacts to a change.
+  void UpdateCurrentMonitor();
+  // The same, for the point of a hook event: inside the hook the cursor position
+  // is still the one before the event.
+  void UpdateCurrentMonitorAt(POINT point);
+  int OldMonitorNum() const { return FOldMonitorNum; }
+
+  // What PlayScreenChangeSound does; tests replace it to hear the silent sound.
+  std::function<void()> SoundPlayer;
+  // What Label2Click asks the shell to open.
+  static const wchar_t* const kMakerAddress;
+
+ private:
+  void ShowDetectedScreens();
+  void PlayScreenChangeSound();
+  void ApplyKeepOnTop();
+
+  fw::TNotifyEvent FindNotifyHandler(std::string_view name) override;
+  fw::TComponent* FindComponentReference(std::string_view name) override;
+
+  int FOldMonitorNum = -1;
+};
+
+extern TFrmMain* FrmMain;
+// The installed low-level mouse hook, from FormCreate to FormDestroy.
+extern fw::UniqueHook HookHandle;
+
+LRESULT CALLBACK LowLevelMouseCallback(int nCode, WPARAM wParam, LPARAM lParam);
+
+// Makes every class of the window definitions known to the loader.
+void RegisterProgramClasses();
+
+}  // namespace dorvane::app

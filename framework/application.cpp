@@ -1,0 +1,148 @@
+#include "framework/application.h"
+
+#include <stdexcept>
+
+#include "framework/forms.h"
+#include "framework/screen.h"
+
+namespace dorvane::fw {
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"DorvaneApplication";
+constexpr UINT kShowQueuedExceptions = WM_APP + 1;
+
+}  // namespace
+
+TApplication* Application = nullptr;
+
+TApplication::TApplication() : TComponent(nullptr) { Application = this; }
+
+TApplication::~TApplication() {
+  ShutDown();
+  window_.reset();
+  screen_.reset();
+  if (Application == this) Application = nullptr;
+}
+
+void TApplication::Initialize() {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = &WindowProcedure;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = kWindowClass;
+  RegisterClassExW(&wc);
+  // Zero-sized and never shown: it only carries the application's messages.
+  window_.reset(CreateWindowExW(WS_EX_TOOLWINDOW, kWindowClass, L"Dorvane", WS_POPUP, 0, 0, 0, 0,
+                                nullptr, nullptr, GetModuleHandleW(nullptr), nullptr));
+  if (!window_) throw std::runtime_error("Cannot create the application window");
+  if (!screen_) screen_ = std::make_unique<TScreen>();
+  screen_->RegisterForSessionChanges(window_.get());
+}
+
+void TApplication::AfterCreation(TComponent* component) {
+  if (auto* form = dynamic_cast<TForm*>(component); form != nullptr && mainForm_ == nullptr) {
+    mainForm_ = form;
+  }
+  if (auto* hook = dynamic_cast<AfterConstructionHook*>(component)) hook->AfterConstruction();
+}
+
+void TApplication::Run() {
+  if (mainForm_ != nullptr) mainForm_->Show();
+  MSG message{};
+  while (!terminated_) {
+    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+    if (got == 0 || got == -1) break;
+    if (mainForm_ != nullptr && mainForm_->HandleAllocated() && IsDialogMessageW(mainForm_->Handle(), &message)) {
+      continue;
+    }
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  terminated_ = true;
+}
+
+void TApplication::Terminate() {
+  if (terminated_) return;
+  terminated_ = true;
+  PostQuitMessage(0);
+}
+
+void TApplication::HandleException(std::exception_ptr error) { ShowException(ExceptionText(error)); }
+
+void TApplication::ShowException(const std::wstring& text) {
+  if (OnShowException) {
+    OnShowException(text);
+    return;
+  }
+  HWND owner = mainForm_ != nullptr && mainForm_->HandleAllocated() ? mainForm_->Handle() : nullptr;
+  MessageBoxW(owner, text.c_str(), L"Dorvane", MB_OK | MB_ICONSTOP);
+}
+
+void TApplication::QueueException(std::exception_ptr error) {
+  queued_.push_back(std::move(error));
+  if (window_) PostMessageW(window_.get(), kShowQueuedExceptions, 0, 0);
+}
+
+void TApplication::ShowQueuedExceptions() {
+  // A message box runs its own loop, which may bring the next queued message here.
+  if (showingQueued_) return;
+  showingQueued_ = true;
+  while (!queued_.empty()) {
+    std::exception_ptr error = std::move(queued_.front());
+    queued_.pop_front();
+    HandleException(error);
+  }
+  showingQueued_ = false;
+}
+
+void TApplication::ShutDown() {
+  mainForm_ = nullptr;
+  DestroyComponents();
+}
+
+LRESULT CALLBACK TApplication::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  try {
+    if (Application != nullptr) {
+      if (message == kShowQueuedExceptions) {
+        Application->ShowQueuedExceptions();
+        return 0;
+      }
+      if (message == WM_WTSSESSION_CHANGE && Screen != nullptr) Screen->RebuildMonitors();
+    }
+  } catch (...) {
+    ReportException(std::current_exception());
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void ReportException(std::exception_ptr error) noexcept {
+  try {
+    if (Application != nullptr) Application->QueueException(std::move(error));
+  } catch (...) {
+    // Out of memory while queueing: nothing better is left than to drop the report.
+  }
+}
+
+std::wstring ExceptionText(std::exception_ptr error) {
+  try {
+    if (error) std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return Widen(e.what());
+  } catch (...) {
+  }
+  return L"Unknown error";
+}
+
+int RunProgram(const std::function<void()>& body) {
+  TApplication application;
+  try {
+    body();
+  } catch (...) {
+    application.HandleException(std::current_exception());
+    return 1;
+  }
+  application.ShutDown();
+  return 0;
+}
+
+}  // namespace dorvane::fw

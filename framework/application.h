@@ -1,0 +1,102 @@
+#pragma once
+// The application object: owns the data module and the forms, runs the message loop
+// and reports the errors that escape event handlers.
+
+#include <windows.h>
+
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "framework/component.h"
+#include "framework/handles.h"
+
+namespace dorvane::fw {
+
+class TForm;
+class TScreen;
+
+class TApplication : public TComponent {
+ public:
+  TApplication();
+  ~TApplication() override;
+
+  void Initialize();
+  bool MainFormOnTaskBar() const { return mainFormOnTaskBar_; }
+  void SetMainFormOnTaskBar(bool value) { mainFormOnTaskBar_ = value; }
+
+  // Creates a component owned by the application, sets `reference` to it and only
+  // then runs its creation event, so the event may already reach it through the
+  // reference. The first form created becomes the main form.
+  template <typename T>
+  void CreateForm(T*& reference);
+
+  void Run();
+  void Terminate();
+  bool Terminated() const { return terminated_; }
+  TForm* MainForm() const { return mainForm_; }
+  // The hidden window that stands for the application.
+  HWND Handle() const { return window_.get(); }
+
+  // Shows the error's text in a message box; the caller goes on.
+  void HandleException(std::exception_ptr error);
+  void ShowException(const std::wstring& text);
+  // Replaces the message box, for tests.
+  std::function<void(const std::wstring&)> OnShowException;
+
+  // Destroys the owned components, the last created first.
+  void ShutDown();
+
+  // Queued from callbacks that must return at once; shown from the message loop.
+  void QueueException(std::exception_ptr error);
+
+ private:
+  static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  void ShowQueuedExceptions();
+  void AfterCreation(TComponent* component);
+
+  std::unique_ptr<TScreen> screen_;
+  UniqueWindow window_;
+  TForm* mainForm_ = nullptr;
+  bool mainFormOnTaskBar_ = false;
+  bool terminated_ = false;
+  bool showingQueued_ = false;
+  std::deque<std::exception_ptr> queued_;
+};
+
+extern TApplication* Application;
+
+// For code that runs inside a Win32 callback: the error is reported from the
+// message loop, after the callback has returned. Never throws.
+void ReportException(std::exception_ptr error) noexcept;
+
+// The text of an error for the error report.
+std::wstring ExceptionText(std::exception_ptr error);
+
+// Runs the program's start-up and message loop; an error that leaves `body` is
+// shown and ends the program with exit code 1.
+int RunProgram(const std::function<void()>& body);
+
+// Runs once, after construction, with the component reachable through its reference.
+class AfterConstructionHook {
+ public:
+  virtual ~AfterConstructionHook() = default;
+  virtual void AfterConstruction() = 0;
+};
+
+template <typename T>
+void TApplication::CreateForm(T*& reference) {
+  T* instance = new T(this);
+  reference = instance;
+  try {
+    AfterCreation(instance);
+  } catch (...) {
+    reference = nullptr;
+    Destroy(instance);
+    throw;
+  }
+}
+
+}  // namespace dorvane::fw

@@ -1,0 +1,523 @@
+#include "framework/controls.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "framework/application.h"
+#include "framework/properties.h"
+
+namespace dorvane::fw {
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"DorvaneControl";
+
+core::Align ToCore(TAlign align) {
+  switch (align) {
+    case TAlign::alTop: return core::Align::Top;
+    case TAlign::alBottom: return core::Align::Bottom;
+    case TAlign::alLeft: return core::Align::Left;
+    case TAlign::alRight: return core::Align::Right;
+    case TAlign::alClient: return core::Align::Client;
+    default: return core::Align::None;
+  }
+}
+
+ATOM RegisterWindowClass() {
+  static const ATOM atom = [] {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = DefWindowProcW;  // replaced per window at WM_NCCREATE time
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = kWindowClass;
+    return RegisterClassExW(&wc);
+  }();
+  return atom;
+}
+
+const PropertyInfo kControlProperties[] = {
+    {"Left", [](TComponent& c, const core::Value& v, EventBinder&) { As<TControl>(c).SetLeft(Int(v)); }},
+    {"Top", [](TComponent& c, const core::Value& v, EventBinder&) { As<TControl>(c).SetTop(Int(v)); }},
+    {"Width", [](TComponent& c, const core::Value& v, EventBinder&) { As<TControl>(c).SetWidth(Int(v)); }},
+    {"Height", [](TComponent& c, const core::Value& v, EventBinder&) { As<TControl>(c).SetHeight(Int(v)); }},
+    {"Align", [](TComponent& c, const core::Value& v, EventBinder&) { As<TControl>(c).SetAlign(AlignFromName(AsIdentifier(v))); }},
+    {"Visible", [](TComponent& c, const core::Value& v, EventBinder&) { As<TControl>(c).SetVisible(AsBoolean(v)); }},
+    {"Enabled", [](TComponent& c, const core::Value& v, EventBinder&) { As<TControl>(c).SetEnabled(AsBoolean(v)); }},
+    {"Caption", [](TComponent& c, const core::Value& v, EventBinder&) { As<TControl>(c).SetCaption(AsText(v)); }},
+    {"Color", [](TComponent& c, const core::Value& v, EventBinder&) { As<TControl>(c).SetColor(ColorFromValue(v)); }},
+    {"ParentColor", [](TComponent& c, const core::Value& v, EventBinder&) { As<TControl>(c).SetParentColor(AsBoolean(v)); }},
+    {"ParentFont", [](TComponent& c, const core::Value& v, EventBinder&) { As<TControl>(c).SetParentFont(AsBoolean(v)); }},
+    {"Font.Charset", [](TComponent& c, const core::Value& v, EventBinder&) { As<TControl>(c).Font().SetCharsetName(AsIdentifier(v)); }},
+    {"Font.Color", [](TComponent& c, const core::Value& v, EventBinder&) { As<TControl>(c).Font().SetColor(ColorFromValue(v)); }},
+    {"Font.Height", [](TComponent& c, const core::Value& v, EventBinder&) { As<TControl>(c).Font().SetHeight(Int(v)); }},
+    {"Font.Name", [](TComponent& c, const core::Value& v, EventBinder&) { As<TControl>(c).Font().SetName(AsText(v)); }},
+    {"Font.Style", [](TComponent& c, const core::Value& v, EventBinder&) { As<TControl>(c).Font().SetStyle(FontStyleFromSet(AsSet(v))); }},
+    {"Cursor", [](TComponent& c, const core::Value& v, EventBinder&) { As<TControl>(c).SetCursor(CursorFromName(AsIdentifier(v))); }},
+    {"OnClick", [](TComponent& c, const core::Value& v, EventBinder& b) { As<TControl>(c).OnClick = b.FindNotifyHandler(AsIdentifier(v)); }},
+};
+
+const PropertyInfo kWinControlProperties[] = {
+    {"TabOrder", [](TComponent& c, const core::Value& v, EventBinder&) { As<TWinControl>(c).SetTabOrder(Int(v)); }},
+    {"TabStop", [](TComponent& c, const core::Value& v, EventBinder&) { As<TWinControl>(c).SetTabStop(AsBoolean(v)); }},
+};
+
+}  // namespace
+
+const ClassInfo TControl::kClassInfo{"TControl", &TComponent::kClassInfo, nullptr, kControlProperties};
+const ClassInfo TWinControl::kClassInfo{"TWinControl", &TControl::kClassInfo, nullptr,
+                                        kWinControlProperties};
+
+// ---------------------------------------------------------------------------
+// TControl
+
+TControl::TControl(TComponent* owner) : TComponent(owner) {
+  font_.OnChange = [this] {
+    if (!adoptingFont_) parentFont_ = false;
+    FontChanged();
+  };
+}
+
+TControl::~TControl() {
+  if (parent_ != nullptr) parent_->RemoveControl(this);
+}
+
+void TControl::SetParent(TWinControl* parent) {
+  if (parent == parent_) return;
+  if (parent_ != nullptr) parent_->RemoveControl(this);
+  parent_ = parent;
+  if (parent_ != nullptr) {
+    parent_->InsertControl(this);
+    if (parentFont_) AdoptFont(parent_->Font());
+    if (parentColor_) color_ = parent_->Color();
+  }
+}
+
+void TControl::AdoptFont(const TFont& font) {
+  adoptingFont_ = true;
+  font_.Assign(font);
+  adoptingFont_ = false;
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+  const core::Rect next{left, top, left + width, top + height};
+  if (next == bounds_) return;
+  if (!IsWindowed() && parent_ != nullptr) parent_->InvalidateArea(bounds_);
+  bounds_ = next;
+  BoundsChanged();
+  if (!IsWindowed() && parent_ != nullptr) parent_->InvalidateArea(bounds_);
+  if (align_ != TAlign::alNone) RequestParentRealign();
+}
+
+void TControl::SetAlign(TAlign align) {
+  if (align == align_) return;
+  align_ = align;
+  RequestParentRealign();
+}
+
+void TControl::SetVisible(bool visible) {
+  if (visible == visible_) return;
+  visible_ = visible;
+  if (!IsWindowed() && parent_ != nullptr) parent_->InvalidateArea(bounds_);
+  Notify(CM_VISIBLECHANGED);
+  if (align_ != TAlign::alNone) RequestParentRealign();
+}
+
+void TControl::SetEnabled(bool enabled) {
+  if (enabled == enabled_) return;
+  enabled_ = enabled;
+  Notify(CM_ENABLEDCHANGED);
+}
+
+bool TControl::Showing() const {
+  for (const TControl* c = this; c != nullptr; c = c->parent_) {
+    if (!c->visible_) return false;
+  }
+  return true;
+}
+
+void TControl::SetParentFont(bool value) {
+  parentFont_ = value;
+  if (value && parent_ != nullptr) AdoptFont(parent_->Font());
+}
+
+void TControl::SetColor(TColor color) {
+  parentColor_ = false;
+  if (color == color_) return;
+  color_ = color;
+  ColorChanged();
+}
+
+void TControl::SetParentColor(bool value) {
+  parentColor_ = value;
+  if (value && parent_ != nullptr && parent_->Color() != color_) {
+    color_ = parent_->Color();
+    ColorChanged();
+  }
+}
+
+void TControl::SetCaption(const std::wstring& caption) {
+  if (caption == caption_) return;
+  caption_ = caption;
+  TextChanged();
+}
+
+void TControl::Invalidate() {
+  if (parent_ != nullptr) parent_->InvalidateArea(bounds_);
+}
+
+void TControl::Click() {
+  if (OnClick) OnClick(this);
+}
+
+void TControl::Notify(unsigned message) {
+  if (message == CM_ENABLEDCHANGED) Invalidate();
+}
+
+void TControl::ScaleForDpi(int newDpi, int oldDpi) {
+  const auto scale = [&](int v) { return core::ScaleForDpi(v, newDpi, oldDpi); };
+  bounds_ = {scale(bounds_.left), scale(bounds_.top), scale(bounds_.left) + scale(Width()),
+             scale(bounds_.top) + scale(Height())};
+  adoptingFont_ = true;
+  font_.ScaleTo(newDpi);
+  adoptingFont_ = false;
+  BoundsChanged();
+}
+
+int TControl::CurrentPixelsPerInch() const { return font_.PixelsPerInch(); }
+
+void TControl::RequestParentRealign() {
+  if (parent_ != nullptr) parent_->Realign();
+}
+
+// ---------------------------------------------------------------------------
+// TWinControl
+
+TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
+
+TWinControl::~TWinControl() {
+  for (TControl* child : controls_) child->parent_ = nullptr;
+  controls_.clear();
+  if (HWND window = handle_.get()) {
+    // The object is half gone: no message of the destruction may reach it.
+    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    if (defaultProc_ != nullptr) {
+      SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(defaultProc_));
+    }
+    handle_.reset();
+  }
+}
+
+HWND TWinControl::Handle() {
+  if (!handle_) CreateWindowHandle();
+  return handle_.get();
+}
+
+TWinControl* TWinControl::FromHandle(HWND window) {
+  return reinterpret_cast<TWinControl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
+void TWinControl::SetTabStop(bool value) {
+  if (value == tabStop_) return;
+  tabStop_ = value;
+  if (HWND window = handle_.get()) {
+    LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+    style = value ? (style | WS_TABSTOP) : (style & ~static_cast<LONG_PTR>(WS_TABSTOP));
+    SetWindowLongPtrW(window, GWL_STYLE, style);
+  }
+}
+
+void TWinControl::FillCreateParams(CreateParams& params) {
+  params.style = WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+  if (Parent() != nullptr) {
+    params.style |= WS_CHILD;
+    params.parent = Parent()->Handle();
+  }
+  if (Visible()) params.style |= WS_VISIBLE;
+  if (!Enabled()) params.style |= WS_DISABLED;
+  if (tabStop_) params.style |= WS_TABSTOP;
+  params.exStyle = WS_EX_CONTROLPARENT;
+}
+
+void TWinControl::CreateWindowHandle() {
+  CreateParams params;
+  FillCreateParams(params);
+  const bool ownClass = params.className == nullptr;
+  if (ownClass) RegisterWindowClass();
+  HWND window = CreateWindowExW(params.exStyle, ownClass ? kWindowClass : params.className,
+                                Caption().c_str(), params.style, Left(), Top(), Width(), Height(),
+                                params.parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (window == nullptr) throw std::runtime_error("Cannot create the window of " + Narrow(Name()));
+  handle_.reset(window);
+  ownClass_ = ownClass;
+  SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  defaultProc_ = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowProcedure)));
+  HandleCreated();
+}
+
+void TWinControl::HandleCreated() {
+  ApplyFont();
+  // Children's windows come in tab order, which is the order dialog navigation follows.
+  std::vector<TWinControl*> windowed;
+  for (TControl* c : controls_) {
+    if (c->IsWindowed()) windowed.push_back(static_cast<TWinControl*>(c));
+  }
+  std::stable_sort(windowed.begin(), windowed.end(),
+                   [](const TWinControl* a, const TWinControl* b) { return a->tabOrder_ < b->tabOrder_; });
+  for (TWinControl* child : windowed) child->HandleNeeded();
+  Realign();
+}
+
+LRESULT CALLBACK TWinControl::WindowProcedure(HWND window, UINT message, WPARAM wParam,
+                                              LPARAM lParam) {
+  TWinControl* self = FromHandle(window);
+  if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+  if (message == WM_NCDESTROY) {
+    const LRESULT result = self->DefaultHandler(message, wParam, lParam);
+    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    self->handle_.Forget();
+    return result;
+  }
+  try {
+    return self->WndProc(message, wParam, lParam);
+  } catch (...) {
+    ReportException(std::current_exception());
+    return 0;
+  }
+}
+
+LRESULT TWinControl::DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam) {
+  return CallWindowProcW(defaultProc_, handle_.get(), message, wParam, lParam);
+}
+
+LRESULT TWinControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_ERASEBKGND:
+      if (!ownClass_) break;
+      return 1;  // WM_PAINT covers everything; erasing first would only flicker
+    case WM_PAINT:
+      if (!ownClass_) break;
+      {
+        PaintDc dc(handle_.get());
+        PaintWindow(dc.get(), dc.Area());
+      }
+      return 0;
+    case WM_SIZE:
+      if (!aligning_) {
+        RECT r{};
+        GetWindowRect(handle_.get(), &r);
+        if (Parent() != nullptr) MapWindowPoints(nullptr, Parent()->Handle(), reinterpret_cast<POINT*>(&r), 2);
+        bounds_ = {r.left, r.top, r.right, r.bottom};
+      }
+      Realign();
+      break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      const int x = static_cast<short>(LOWORD(lParam));
+      const int y = static_cast<short>(HIWORD(lParam));
+      pressed_ = ControlAt(x, y);
+      if (pressed_ != nullptr) {
+        SetCapture(handle_.get());
+        pressed_->MouseDown(x, y);
+        return 0;
+      }
+      break;
+    }
+    case WM_LBUTTONUP:
+      if (TControl* pressed = std::exchange(pressed_, nullptr)) {
+        ReleaseCapture();
+        const int x = static_cast<short>(LOWORD(lParam));
+        const int y = static_cast<short>(HIWORD(lParam));
+        pressed->MouseUp(x, y);
+        if (ControlAt(x, y) == pressed) pressed->Click();
+        return 0;
+      }
+      break;
+    case WM_SETCURSOR:
+      if (reinterpret_cast<HWND>(wParam) == handle_.get() && LOWORD(lParam) == HTCLIENT) {
+        POINT p{};
+        GetCursorPos(&p);
+        ScreenToClient(handle_.get(), &p);
+        const TControl* over = ControlAt(p.x, p.y);
+        if (over != nullptr && over->Cursor() == TCursor::crHandPoint) {
+          ::SetCursor(LoadCursorW(nullptr, IDC_HAND));
+          return TRUE;
+        }
+      }
+      break;
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORSTATIC:
+      if (TWinControl* child = FromHandle(reinterpret_cast<HWND>(lParam))) {
+        return reinterpret_cast<LRESULT>(child->ControlColorBrush(reinterpret_cast<HDC>(wParam)));
+      }
+      break;
+    default:
+      break;
+  }
+  return DefaultHandler(message, wParam, lParam);
+}
+
+HBRUSH TWinControl::ControlColorBrush(HDC dc) {
+  SetTextColor(dc, ColorToRgb(Font().Color()));
+  const COLORREF background = ColorToRgb(Color());
+  SetBkColor(dc, background);
+  if (!backgroundBrush_ || backgroundBrushColor_ != background) {
+    backgroundBrush_.reset(CreateSolidBrush(background));
+    backgroundBrushColor_ = background;
+  }
+  return backgroundBrush_.get();
+}
+
+void TWinControl::PaintWindow(HDC dc, const RECT& area) {
+  UniqueBrush brush(CreateSolidBrush(ColorToRgb(Color())));
+  FillRect(dc, &area, brush.get());
+  PaintControls(dc, area);
+}
+
+void TWinControl::PaintControls(HDC dc, const RECT& area) {
+  for (TControl* c : controls_) {
+    if (c->IsWindowed() || !c->Visible()) continue;
+    const core::Rect& b = c->BoundsRect();
+    RECT r{b.left, b.top, b.right, b.bottom};
+    RECT overlap{};
+    if (!IntersectRect(&overlap, &r, &area)) continue;
+    SavedDc saved(dc);
+    IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
+    c->Paint(dc);
+  }
+}
+
+TControl* TWinControl::ControlAt(int x, int y) const {
+  for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
+    TControl* c = *it;
+    if (c->IsWindowed() || !c->Visible() || !c->Enabled()) continue;
+    const core::Rect& b = c->BoundsRect();
+    if (x >= b.left && x < b.right && y >= b.top && y < b.bottom) return c;
+  }
+  return nullptr;
+}
+
+void TWinControl::InsertControl(TControl* control) {
+  if (control->IsWindowed()) {
+    controls_.push_back(control);
+  } else {
+    const auto firstWindowed = std::find_if(controls_.begin(), controls_.end(),
+                                            [](const TControl* c) { return c->IsWindowed(); });
+    controls_.insert(firstWindowed, control);
+  }
+  if (control->IsWindowed() && handle_) static_cast<TWinControl*>(control)->HandleNeeded();
+  if (control->Align() != TAlign::alNone) Realign();
+  if (!control->IsWindowed()) control->Invalidate();
+}
+
+void TWinControl::RemoveControl(TControl* control) {
+  if (pressed_ == control) pressed_ = nullptr;
+  if (!control->IsWindowed()) InvalidateArea(control->BoundsRect());
+  controls_.erase(std::remove(controls_.begin(), controls_.end(), control), controls_.end());
+  if (control->Align() != TAlign::alNone) Realign();
+}
+
+core::Rect TWinControl::ClientRect() const {
+  if (HWND window = handle_.get()) {
+    RECT r{};
+    GetClientRect(window, &r);
+    return {r.left, r.top, r.right, r.bottom};
+  }
+  return {0, 0, Width(), Height()};
+}
+
+void TWinControl::Realign() {
+  if (aligning_) return;
+  std::vector<core::AlignItem> items;
+  std::vector<TControl*> aligned;
+  for (TControl* c : controls_) {
+    if (c->Align() == TAlign::alNone) continue;
+    items.push_back({ToCore(c->Align()), c->BoundsRect(), c->Visible()});
+    aligned.push_back(c);
+  }
+  if (items.empty()) return;
+  core::AlignItems(AlignArea(), items);
+  aligning_ = true;
+  try {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      const core::Rect& b = items[i].bounds;
+      aligned[i]->SetBounds(b.left, b.top, b.Width(), b.Height());
+    }
+  } catch (...) {
+    aligning_ = false;
+    throw;
+  }
+  aligning_ = false;
+}
+
+void TWinControl::InvalidateArea(const core::Rect& area) {
+  if (HWND window = handle_.get()) {
+    const RECT r{area.left, area.top, area.right, area.bottom};
+    InvalidateRect(window, &r, FALSE);
+  }
+}
+
+void TWinControl::Invalidate() {
+  if (HWND window = handle_.get()) InvalidateRect(window, nullptr, TRUE);
+}
+
+void TWinControl::Notify(unsigned message) {
+  HWND window = handle_.get();
+  if (window == nullptr) return;
+  if (message == CM_ENABLEDCHANGED) {
+    if (!Enabled() && Focused()) {
+      if (HWND top = GetAncestor(window, GA_ROOT)) ::SetFocus(top);
+    }
+    EnableWindow(window, Enabled() ? TRUE : FALSE);
+  } else if (message == CM_VISIBLECHANGED) {
+    ShowWindow(window, Visible() ? SW_SHOWNA : SW_HIDE);
+  }
+}
+
+void TWinControl::ScaleForDpi(int newDpi, int oldDpi) {
+  aligning_ = true;
+  TControl::ScaleForDpi(newDpi, oldDpi);
+  for (TControl* c : controls_) c->ScaleForDpi(newDpi, oldDpi);
+  aligning_ = false;
+}
+
+void TWinControl::SetFocus() {
+  if (HWND window = Handle()) ::SetFocus(window);
+}
+
+bool TWinControl::Focused() const { return handle_ && GetFocus() == handle_.get(); }
+
+void TWinControl::BoundsChanged() {
+  if (HWND window = handle_.get()) {
+    if (Parent() != nullptr) {
+      SetWindowPos(window, nullptr, Left(), Top(), Width(), Height(),
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+}
+
+void TWinControl::TextChanged() {
+  if (HWND window = handle_.get()) SetWindowTextW(window, Caption().c_str());
+}
+
+void TWinControl::FontChanged() {
+  ApplyFont();
+  for (TControl* c : controls_) {
+    if (c->ParentFont()) c->AdoptFont(Font());
+  }
+}
+
+void TWinControl::ColorChanged() {
+  Invalidate();
+  for (TControl* c : controls_) {
+    if (c->ParentColor()) c->SetParentColor(true);
+  }
+}
+
+void TWinControl::ApplyFont() {
+  if (HWND window = handle_.get()) SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(Font().Handle()), TRUE);
+}
+
+}  // namespace dorvane::fw

@@ -1,0 +1,201 @@
+#pragma once
+// Controls (windowless, painted by their parent) and windowed controls (a real
+// Win32 window each). Sizes and positions are in the pixels of the density that
+// the owning form currently has; definitions state them at 96 DPI.
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "core/layout.h"
+#include "framework/component.h"
+#include "framework/graphics.h"
+#include "framework/handles.h"
+
+namespace dorvane::fw {
+
+class TWinControl;
+
+enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+enum class TCursor { crDefault, crHandPoint };
+enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
+enum class TTextLayout { tlTop, tlCenter, tlBottom };
+
+// Notifications sent to a control after a real change of state.
+inline constexpr unsigned CM_VISIBLECHANGED = 0xB00B;
+inline constexpr unsigned CM_ENABLEDCHANGED = 0xB00C;
+
+inline constexpr int kDesignPixelsPerInch = 96;
+
+class TControl : public TComponent {
+ public:
+  explicit TControl(TComponent* owner);
+  ~TControl() override;
+  static const ClassInfo kClassInfo;
+  const ClassInfo& ClassType() const override { return kClassInfo; }
+
+  TWinControl* Parent() const { return parent_; }
+  void SetParent(TWinControl* parent);
+
+  int Left() const { return bounds_.left; }
+  int Top() const { return bounds_.top; }
+  int Width() const { return bounds_.Width(); }
+  int Height() const { return bounds_.Height(); }
+  const core::Rect& BoundsRect() const { return bounds_; }
+  void SetBounds(int left, int top, int width, int height);
+  void SetLeft(int left) { SetBounds(left, Top(), Width(), Height()); }
+  void SetTop(int top) { SetBounds(Left(), top, Width(), Height()); }
+  void SetWidth(int width) { SetBounds(Left(), Top(), width, Height()); }
+  void SetHeight(int height) { SetBounds(Left(), Top(), Width(), height); }
+
+  TAlign Align() const { return align_; }
+  void SetAlign(TAlign align);
+  bool Visible() const { return visible_; }
+  void SetVisible(bool visible);
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  // Visible here and in every parent up to the form.
+  bool Showing() const;
+
+  TFont& Font() { return font_; }
+  const TFont& Font() const { return font_; }
+  bool ParentFont() const { return parentFont_; }
+  void SetParentFont(bool value);
+  TColor Color() const { return color_; }
+  void SetColor(TColor color);
+  bool ParentColor() const { return parentColor_; }
+  void SetParentColor(bool value);
+  const std::wstring& Caption() const { return caption_; }
+  void SetCaption(const std::wstring& caption);
+  TCursor Cursor() const { return cursor_; }
+  void SetCursor(TCursor cursor) { cursor_ = cursor; }
+
+  TNotifyEvent OnClick;
+
+  // Every repaint request of the control passes through here.
+  virtual void Invalidate();
+  virtual void Click();
+  // CM_ENABLEDCHANGED, CM_VISIBLECHANGED.
+  virtual void Notify(unsigned message);
+  virtual bool IsWindowed() const { return false; }
+  // Windowless controls paint themselves into their parent's DC, in the parent's
+  // client coordinates, at BoundsRect().
+  virtual void Paint(HDC) {}
+  virtual void ScaleForDpi(int newDpi, int oldDpi);
+  int CurrentPixelsPerInch() const;
+
+  // Mouse input routed by the parent to windowless controls, in client coordinates
+  // of the parent.
+  virtual void MouseDown(int, int) {}
+  virtual void MouseUp(int, int) {}
+
+ protected:
+  virtual void BoundsChanged() {}
+  virtual void TextChanged() { Invalidate(); }
+  virtual void FontChanged() { Invalidate(); }
+  virtual void ColorChanged() { Invalidate(); }
+  void RequestParentRealign();
+
+  core::Rect bounds_{0, 0, 0, 0};
+
+ private:
+  friend class TWinControl;
+  // Takes the parent's font without counting as a font of the control's own.
+  void AdoptFont(const TFont& font);
+  bool adoptingFont_ = false;
+  TWinControl* parent_ = nullptr;
+  TAlign align_ = TAlign::alNone;
+  bool visible_ = true;
+  bool enabled_ = true;
+  bool parentFont_ = true;
+  bool parentColor_ = true;
+  TFont font_;
+  TColor color_ = clBtnFace;
+  std::wstring caption_;
+  TCursor cursor_ = TCursor::crDefault;
+};
+
+struct CreateParams {
+  const wchar_t* className = nullptr;  // null: the framework's own window class
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  HWND parent = nullptr;
+};
+
+class TWinControl : public TControl {
+ public:
+  explicit TWinControl(TComponent* owner);
+  ~TWinControl() override;
+  static const ClassInfo kClassInfo;
+  const ClassInfo& ClassType() const override { return kClassInfo; }
+
+  bool IsWindowed() const override { return true; }
+  HWND Handle();
+  bool HandleAllocated() const { return static_cast<bool>(handle_); }
+  void HandleNeeded() { Handle(); }
+
+  // Children in the platform's order: windowless ones first, then windowed ones,
+  // each group in insertion order.
+  int ControlCount() const { return static_cast<int>(controls_.size()); }
+  TControl* GetControl(int index) const { return controls_[static_cast<std::size_t>(index)]; }
+
+  int TabOrder() const { return tabOrder_; }
+  void SetTabOrder(int order) { tabOrder_ = order; }
+  bool TabStop() const { return tabStop_; }
+  void SetTabStop(bool value);
+
+  virtual core::Rect ClientRect() const;
+  void Realign();
+  void InvalidateArea(const core::Rect& area);
+  void Invalidate() override;
+  void Notify(unsigned message) override;
+  void ScaleForDpi(int newDpi, int oldDpi) override;
+  void SetFocus();
+  bool Focused() const;
+
+  // The control of this window, if the framework made the window.
+  static TWinControl* FromHandle(HWND window);
+
+ protected:
+  virtual void FillCreateParams(CreateParams& params);
+  virtual void CreateWindowHandle();
+  // Once the window exists: push the state kept so far into it.
+  virtual void HandleCreated();
+  virtual LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam);
+  // Fills the background with Color, then paints the windowless children.
+  virtual void PaintWindow(HDC dc, const RECT& area);
+  void PaintControls(HDC dc, const RECT& area);
+  // The part of the client area that docked children share.
+  virtual core::Rect AlignArea() const { return ClientRect(); }
+  void BoundsChanged() override;
+  void TextChanged() override;
+  void FontChanged() override;
+  void ColorChanged() override;
+  void ApplyFont();
+  // The brush and colours a child EDIT or LISTBOX paints with.
+  virtual HBRUSH ControlColorBrush(HDC dc);
+
+ private:
+  friend class TControl;
+  static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  void InsertControl(TControl* control);
+  void RemoveControl(TControl* control);
+  TControl* ControlAt(int x, int y) const;
+
+  std::vector<TControl*> controls_;
+  UniqueWindow handle_;
+  WNDPROC defaultProc_ = nullptr;
+  TControl* pressed_ = nullptr;
+  UniqueBrush backgroundBrush_;
+  COLORREF backgroundBrushColor_ = 0;
+  bool ownClass_ = false;
+  int tabOrder_ = -1;
+  bool tabStop_ = false;
+  bool aligning_ = false;
+};
+
+void RegisterStandardClasses();
+
+}  // namespace dorvane::fw

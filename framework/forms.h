@@ -1,0 +1,99 @@
+#pragma once
+// Top-level windows and data modules, both built from a window definition.
+
+#include <functional>
+#include <string>
+
+#include "framework/application.h"
+#include "framework/controls.h"
+
+namespace dorvane::fw {
+
+enum class TPosition { poDesigned, poScreenCenter };
+enum class TFormStyle { fsNormal, fsStayOnTop };
+enum BorderIcon : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize = 4 };
+
+using TCloseQueryEvent = std::function<void(TComponent* sender, bool& canClose)>;
+
+class TForm : public TWinControl, public AfterConstructionHook {
+ public:
+  explicit TForm(TComponent* owner);
+  ~TForm() override;
+  static const ClassInfo kClassInfo;
+  const ClassInfo& ClassType() const override { return kClassInfo; }
+
+  int ClientWidth() const { return ClientRect().Width(); }
+  int ClientHeight() const { return ClientRect().Height(); }
+  void SetClientSize(int width, int height);
+  unsigned BorderIcons() const { return borderIcons_; }
+  void SetBorderIcons(unsigned icons) { borderIcons_ = icons; }
+  TPosition Position() const { return position_; }
+  // Changes how the window will be placed at its first showing; never re-creates it.
+  void SetPosition(TPosition position) { position_ = position; }
+  TFormStyle FormStyle() const { return formStyle_; }
+  // Moves an existing window into or out of the top-most band only: it is neither
+  // moved, resized, activated nor re-created.
+  void SetFormStyle(TFormStyle style);
+  // The density of the monitor the window is on.
+  int PixelsPerInch() const { return pixelsPerInch_; }
+
+  void Show();
+  void Hide() { SetVisible(false); }
+  // The ordinary close: asks OnCloseQuery, and for the main form ends the program.
+  void Close();
+
+  TNotifyEvent OnCreate;
+  TNotifyEvent OnDestroy;
+  // The window is about to be shown, before it is placed and made visible.
+  TNotifyEvent OnShow;
+  TCloseQueryEvent OnCloseQuery;
+
+  void AfterConstruction() override;
+  core::Rect ClientRect() const override;
+  void ScaleForDpi(int newDpi, int oldDpi) override;
+
+ protected:
+  // Loads the definition resource of the same name as the class and binds handlers
+  // through `binder`.
+  void LoadDefinition(const wchar_t* resourceName, EventBinder& binder);
+  void Loaded() override;
+  void BeforeDestruction() override;
+  void FillCreateParams(CreateParams& params) override;
+  void HandleCreated() override;
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void BoundsChanged() override;
+  void Notify(unsigned message) override;
+
+ private:
+  void ApplyClientSize();
+  void PlaceAtFirstShow();
+
+  int clientWidth_ = 0;
+  int clientHeight_ = 0;
+  unsigned borderIcons_ = biSystemMenu | biMinimize | biMaximize;
+  TPosition position_ = TPosition::poDesigned;
+  TFormStyle formStyle_ = TFormStyle::fsNormal;
+  int pixelsPerInch_ = kDesignPixelsPerInch;
+  bool shown_ = false;
+};
+
+class TDataModule : public TComponent, public AfterConstructionHook {
+ public:
+  explicit TDataModule(TComponent* owner) : TComponent(owner) {}
+  static const ClassInfo kClassInfo;
+  const ClassInfo& ClassType() const override { return kClassInfo; }
+
+  TNotifyEvent OnCreate;
+  TNotifyEvent OnDestroy;
+  void AfterConstruction() override {
+    if (OnCreate) OnCreate(this);
+  }
+
+ protected:
+  void LoadDefinition(const wchar_t* resourceName, EventBinder& binder);
+  void BeforeDestruction() override {
+    if (OnDestroy) OnDestroy(this);
+  }
+};
+
+}  // namespace dorvane::fw

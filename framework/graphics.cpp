@@ -1,0 +1,104 @@
+#include "framework/graphics.h"
+
+#include <stdexcept>
+#include <unordered_map>
+
+#include "core/layout.h"
+
+namespace dorvane::fw {
+
+COLORREF ColorToRgb(TColor color) {
+  const auto bits = static_cast<std::uint32_t>(color);
+  if ((bits & 0xFF000000u) == 0xFF000000u) return GetSysColor(static_cast<int>(bits & 0xFFu));
+  if (color == clNone) return RGB(0, 0, 0);
+  return bits & 0x00FFFFFFu;
+}
+
+TColor ColorFromName(const std::string& name) {
+  static const std::unordered_map<std::string, TColor> names = {
+      {"clBlack", clBlack},         {"clBlue", clBlue},           {"clLime", clLime},
+      {"clWhite", clWhite},         {"clNone", clNone},           {"clBtnFace", clBtnFace},
+      {"clWindow", clWindow},       {"clWindowText", clWindowText}, {"clBtnShadow", clBtnShadow},
+      {"clGrayText", clGrayText},   {"clBtnHighlight", clBtnHighlight},
+  };
+  const auto it = names.find(name);
+  if (it == names.end()) throw std::invalid_argument("unknown colour " + name);
+  return it->second;
+}
+
+void TFont::SetName(const std::wstring& name) {
+  if (name == name_) return;
+  name_ = name;
+  Changed();
+}
+
+void TFont::SetHeight(int height) {
+  if (height == height_) return;
+  height_ = height;
+  Changed();
+}
+
+int TFont::Size() const { return -core::ScaleForDpi(height_, 72, pixelsPerInch_); }
+
+void TFont::SetSize(int points) { SetHeight(-core::ScaleForDpi(points, pixelsPerInch_, 72)); }
+
+void TFont::SetStyle(unsigned style) {
+  if (style == style_) return;
+  style_ = style;
+  Changed();
+}
+
+void TFont::SetColor(TColor color) {
+  if (color == color_) return;
+  color_ = color;
+  Changed();
+}
+
+void TFont::ScaleTo(int pixelsPerInch) {
+  if (pixelsPerInch == pixelsPerInch_) return;
+  height_ = core::ScaleForDpi(height_, pixelsPerInch, pixelsPerInch_);
+  pixelsPerInch_ = pixelsPerInch;
+  Changed();
+}
+
+void TFont::SetCharsetName(const std::string& name) {
+  if (name != "DEFAULT_CHARSET") throw std::invalid_argument("unsupported character set " + name);
+}
+
+void TFont::Assign(const TFont& other) {
+  if (SameAs(other)) return;
+  name_ = other.name_;
+  height_ = other.height_;
+  style_ = other.style_;
+  color_ = other.color_;
+  pixelsPerInch_ = other.pixelsPerInch_;
+  Changed();
+}
+
+bool TFont::SameAs(const TFont& other) const {
+  return name_ == other.name_ && height_ == other.height_ && style_ == other.style_ &&
+         color_ == other.color_ && pixelsPerInch_ == other.pixelsPerInch_;
+}
+
+HFONT TFont::Handle() const {
+  if (!handle_) {
+    LOGFONTW lf{};
+    lf.lfHeight = height_;
+    lf.lfWeight = (style_ & fsBold) ? FW_BOLD : FW_NORMAL;
+    lf.lfItalic = (style_ & fsItalic) ? TRUE : FALSE;
+    lf.lfUnderline = (style_ & fsUnderline) ? TRUE : FALSE;
+    lf.lfStrikeOut = (style_ & fsStrikeOut) ? TRUE : FALSE;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lf.lfQuality = DEFAULT_QUALITY;
+    lstrcpynW(lf.lfFaceName, name_.c_str(), LF_FACESIZE);
+    handle_.reset(CreateFontIndirectW(&lf));
+  }
+  return handle_.get();
+}
+
+void TFont::Changed() {
+  handle_.reset();
+  if (OnChange) OnChange();
+}
+
+}  // namespace dorvane::fw

@@ -1,0 +1,66 @@
+#pragma once
+// The monitors of the desktop, numbered in the order the system enumerates them
+// when the list is built. The list is kept until a lookup misses or the session
+// changes; every value is read from the system at each use.
+
+#include <windows.h>
+
+#include <memory>
+#include <vector>
+
+namespace dorvane::fw {
+
+class TMonitor {
+ public:
+  TMonitor(HMONITOR handle, int number) : handle_(handle), number_(number) {}
+  HMONITOR Handle() const { return handle_; }
+  int MonitorNum() const { return number_; }
+  // The full rectangle, not the work area; zero once the monitor has gone.
+  RECT BoundsRect() const;
+  int Left() const { return BoundsRect().left; }
+  int Top() const { return BoundsRect().top; }
+  int Width() const;
+  int Height() const;
+  bool Primary() const;
+  // Effective density on Windows 8.1 and later (0 when the query fails), the
+  // screen's logical density before.
+  int PixelsPerInch() const;
+
+ private:
+  HMONITOR handle_;
+  int number_;
+};
+
+class TScreen {
+ public:
+  TScreen();
+  ~TScreen();
+  TScreen(const TScreen&) = delete;
+  TScreen& operator=(const TScreen&) = delete;
+
+  int MonitorCount() const { return static_cast<int>(monitors_.size()); }
+  // Null for an index outside the list.
+  TMonitor* Monitors(int index) const;
+  // The monitor with this handle; the list is rebuilt once when it is not there.
+  // Null when even the rebuilt list lacks it.
+  TMonitor* FindMonitor(HMONITOR handle);
+  // The monitor that shares the most of `rect` with it, or the nearest one.
+  TMonitor* MonitorFromRectNearest(const RECT& rect);
+  void RebuildMonitors();
+  void RegisterForSessionChanges(HWND window);
+
+  // The primary monitor's size.
+  int Width() const { return GetSystemMetrics(SM_CXSCREEN); }
+  int Height() const { return GetSystemMetrics(SM_CYSCREEN); }
+  // The screen's logical density, measured once at start.
+  int PixelsPerInch() const { return pixelsPerInch_; }
+
+ private:
+  std::vector<std::unique_ptr<TMonitor>> monitors_;
+  int pixelsPerInch_ = 96;
+  HWND sessionWindow_ = nullptr;
+};
+
+extern TScreen* Screen;
+
+}  // namespace dorvane::fw

@@ -1,0 +1,474 @@
+#include "framework/stdctrls.h"
+
+#include <stdexcept>
+
+#include "framework/paint.h"
+#include "framework/properties.h"
+
+namespace dorvane::fw {
+namespace {
+
+TScrollStyle ScrollStyleFromName(const std::string& name) {
+  if (name == "ssNone") return TScrollStyle::ssNone;
+  if (name == "ssHorizontal") return TScrollStyle::ssHorizontal;
+  if (name == "ssVertical") return TScrollStyle::ssVertical;
+  if (name == "ssBoth") return TScrollStyle::ssBoth;
+  throw std::invalid_argument("unknown scroll bars " + name);
+}
+
+TBorderStyle BorderStyleFromName(const std::string& name) {
+  if (name == "bsNone") return TBorderStyle::bsNone;
+  if (name == "bsSingle") return TBorderStyle::bsSingle;
+  throw std::invalid_argument("unknown border style " + name);
+}
+
+TBevelCut BevelCutFromName(const std::string& name) {
+  if (name == "bvNone") return TBevelCut::bvNone;
+  if (name == "bvLowered") return TBevelCut::bvLowered;
+  if (name == "bvRaised") return TBevelCut::bvRaised;
+  throw std::invalid_argument("unknown bevel " + name);
+}
+
+TBevelShape BevelShapeFromName(const std::string& name) {
+  static const std::pair<const char*, TBevelShape> table[] = {
+      {"bsBox", TBevelShape::bsBox},           {"bsFrame", TBevelShape::bsFrame},
+      {"bsTopLine", TBevelShape::bsTopLine},   {"bsBottomLine", TBevelShape::bsBottomLine},
+      {"bsLeftLine", TBevelShape::bsLeftLine}, {"bsRightLine", TBevelShape::bsRightLine},
+      {"bsSpacer", TBevelShape::bsSpacer}};
+  for (const auto& [key, value] : table) {
+    if (name == key) return value;
+  }
+  throw std::invalid_argument("unknown bevel shape " + name);
+}
+
+TBevelStyle BevelStyleFromName(const std::string& name) {
+  if (name == "bsLowered") return TBevelStyle::bsLowered;
+  if (name == "bsRaised") return TBevelStyle::bsRaised;
+  throw std::invalid_argument("unknown bevel style " + name);
+}
+
+const PropertyInfo kLabelProperties[] = {
+    {"AutoSize", [](TComponent& c, const core::Value& v, EventBinder&) { As<TLabel>(c).SetAutoSize(AsBoolean(v)); }},
+    {"Transparent", [](TComponent& c, const core::Value& v, EventBinder&) { As<TLabel>(c).SetTransparent(AsBoolean(v)); }},
+    {"Alignment", [](TComponent& c, const core::Value& v, EventBinder&) { As<TLabel>(c).SetAlignment(AlignmentFromName(AsIdentifier(v))); }},
+    {"Layout", [](TComponent& c, const core::Value& v, EventBinder&) { As<TLabel>(c).SetLayout(TextLayoutFromName(AsIdentifier(v))); }},
+};
+
+const PropertyInfo kMemoProperties[] = {
+    {"Lines.Strings", [](TComponent& c, const core::Value& v, EventBinder&) {
+       auto& memo = As<TMemo>(c);
+       memo.Clear();
+       for (const std::string& line : AsTextList(v)) memo.AddLine(Widen(line));
+     }},
+    {"ScrollBars", [](TComponent& c, const core::Value& v, EventBinder&) { As<TMemo>(c).SetScrollBars(ScrollStyleFromName(AsIdentifier(v))); }},
+    {"WordWrap", [](TComponent& c, const core::Value& v, EventBinder&) { As<TMemo>(c).SetWordWrap(AsBoolean(v)); }},
+    {"ReadOnly", [](TComponent& c, const core::Value& v, EventBinder&) { As<TMemo>(c).SetReadOnly(AsBoolean(v)); }},
+    {"BorderStyle", [](TComponent& c, const core::Value& v, EventBinder&) { As<TMemo>(c).SetBorderStyle(BorderStyleFromName(AsIdentifier(v))); }},
+};
+
+const PropertyInfo kListBoxProperties[] = {
+    {"Items.Strings", [](TComponent& c, const core::Value& v, EventBinder&) {
+       auto& list = As<TListBox>(c);
+       list.Clear();
+       for (const std::string& item : AsTextList(v)) list.AddItem(Widen(item));
+     }},
+    {"ItemHeight", [](TComponent& c, const core::Value& v, EventBinder&) { As<TListBox>(c).SetItemHeight(Int(v)); }},
+    {"BorderStyle", [](TComponent& c, const core::Value& v, EventBinder&) { As<TListBox>(c).SetBorderStyle(BorderStyleFromName(AsIdentifier(v))); }},
+};
+
+const PropertyInfo kPanelProperties[] = {
+    {"BevelOuter", [](TComponent& c, const core::Value& v, EventBinder&) { As<TCustomPanel>(c).SetBevelOuter(BevelCutFromName(AsIdentifier(v))); }},
+    {"BevelInner", [](TComponent& c, const core::Value& v, EventBinder&) { As<TCustomPanel>(c).SetBevelInner(BevelCutFromName(AsIdentifier(v))); }},
+    {"BevelWidth", [](TComponent& c, const core::Value& v, EventBinder&) { As<TCustomPanel>(c).SetBevelWidth(Int(v)); }},
+    {"ShowCaption", [](TComponent& c, const core::Value& v, EventBinder&) { As<TCustomPanel>(c).SetShowCaption(AsBoolean(v)); }},
+};
+
+const PropertyInfo kBevelProperties[] = {
+    {"Shape", [](TComponent& c, const core::Value& v, EventBinder&) { As<TBevel>(c).SetShape(BevelShapeFromName(AsIdentifier(v))); }},
+    {"Style", [](TComponent& c, const core::Value& v, EventBinder&) { As<TBevel>(c).SetStyle(BevelStyleFromName(AsIdentifier(v))); }},
+};
+
+template <typename T>
+TComponent* Create(TComponent* owner) {
+  return new T(owner);
+}
+
+}  // namespace
+
+const ClassInfo TLabel::kClassInfo{"TLabel", &TControl::kClassInfo, &Create<TLabel>, kLabelProperties};
+const ClassInfo TMemo::kClassInfo{"TMemo", &TWinControl::kClassInfo, &Create<TMemo>, kMemoProperties};
+const ClassInfo TListBox::kClassInfo{"TListBox", &TWinControl::kClassInfo, &Create<TListBox>, kListBoxProperties};
+const ClassInfo TCustomPanel::kClassInfo{"TCustomPanel", &TWinControl::kClassInfo, nullptr, kPanelProperties};
+const ClassInfo TPanel::kClassInfo{"TPanel", &TCustomPanel::kClassInfo, &Create<TPanel>, {}};
+const ClassInfo TBevel::kClassInfo{"TBevel", &TControl::kClassInfo, &Create<TBevel>, kBevelProperties};
+
+// ---------------------------------------------------------------------------
+// TLabel
+
+TLabel::TLabel(TComponent* owner) : TControl(owner) { SetBounds(0, 0, 65, 17); }
+
+void TLabel::SetAutoSize(bool value) {
+  if (value == autoSize_) return;
+  autoSize_ = value;
+  AdjustSize();
+}
+
+void TLabel::SetTransparent(bool value) {
+  if (value == transparent_) return;
+  transparent_ = value;
+  Invalidate();
+}
+
+void TLabel::SetAlignment(TAlignment value) {
+  if (value == alignment_) return;
+  alignment_ = value;
+  Invalidate();
+}
+
+void TLabel::SetLayout(TTextLayout value) {
+  if (value == layout_) return;
+  layout_ = value;
+  Invalidate();
+}
+
+void TLabel::TextChanged() {
+  AdjustSize();
+  Invalidate();
+}
+
+void TLabel::FontChanged() {
+  AdjustSize();
+  Invalidate();
+}
+
+void TLabel::Loaded() { AdjustSize(); }
+
+void TLabel::AdjustSize() {
+  if (!autoSize_ || IsLoading()) return;
+  WindowDc screen(nullptr);
+  SelectedObject font(screen.get(), Font().Handle());
+  RECT r{0, 0, 0, 0};
+  // An empty caption still takes one line's height, as a label does.
+  const std::wstring& text = Caption().empty() ? std::wstring(L" ") : Caption();
+  DrawTextW(screen.get(), text.c_str(), static_cast<int>(text.size()), &r,
+            DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  const int width = Caption().empty() ? 0 : r.right - r.left;
+  const int height = r.bottom - r.top;
+  int left = Left();
+  if (alignment_ == TAlignment::taRightJustify) left = Left() + Width() - width;
+  SetBounds(left, Top(), width, height);
+}
+
+void TLabel::Paint(HDC dc) {
+  const RECT area = ToRect(BoundsRect());
+  if (!transparent_) FillSolid(dc, area, Color());
+  if (Caption().empty()) return;
+  SelectedObject font(dc, Font().Handle());
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, ColorToRgb(Enabled() ? Font().Color() : clGrayText));
+  UINT format = DT_SINGLELINE | DT_NOPREFIX;
+  if (alignment_ == TAlignment::taCenter) format |= DT_CENTER;
+  if (alignment_ == TAlignment::taRightJustify) format |= DT_RIGHT;
+  if (layout_ == TTextLayout::tlCenter) format |= DT_VCENTER;
+  if (layout_ == TTextLayout::tlBottom) format |= DT_BOTTOM;
+  RECT textArea = area;
+  DrawTextW(dc, Caption().c_str(), static_cast<int>(Caption().size()), &textArea, format);
+}
+
+// ---------------------------------------------------------------------------
+// TMemo
+
+TMemo::TMemo(TComponent* owner) : TWinControl(owner) {
+  SetBounds(0, 0, 185, 89);
+  SetColor(clWindow);
+  SetTabStop(true);
+}
+
+void TMemo::FillCreateParams(CreateParams& params) {
+  TWinControl::FillCreateParams(params);
+  params.className = L"EDIT";
+  params.style &= ~static_cast<DWORD>(WS_CLIPCHILDREN);
+  params.style |= ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | ES_NOHIDESEL;
+  if (!wordWrap_) params.style |= ES_AUTOHSCROLL;
+  if (readOnly_) params.style |= ES_READONLY;
+  if (scrollBars_ == TScrollStyle::ssVertical || scrollBars_ == TScrollStyle::ssBoth) params.style |= WS_VSCROLL;
+  if (scrollBars_ == TScrollStyle::ssHorizontal || scrollBars_ == TScrollStyle::ssBoth) params.style |= WS_HSCROLL;
+  params.exStyle = borderStyle_ == TBorderStyle::bsSingle ? WS_EX_CLIENTEDGE : 0;
+}
+
+void TMemo::HandleCreated() {
+  TWinControl::HandleCreated();
+  HWND window = Handle();
+  SendMessageW(window, EM_SETLIMITTEXT, 0, 0);  // no limit beyond memory
+  SetWindowTextW(window, pendingText_.c_str());
+  pendingText_.clear();
+  pendingText_.shrink_to_fit();
+}
+
+std::wstring TMemo::Text() const {
+  if (!HandleAllocated()) return pendingText_;
+  HWND window = const_cast<TMemo*>(this)->Handle();
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+void TMemo::SetText(const std::wstring& text) {
+  if (HandleAllocated()) {
+    SetWindowTextW(Handle(), text.c_str());
+  } else {
+    pendingText_ = text;
+  }
+}
+
+void TMemo::AddLine(const std::wstring& line) {
+  std::wstring text = Text();
+  if (!text.empty()) text += L"\r\n";
+  text += line;
+  SetText(text);
+}
+
+std::vector<std::wstring> TMemo::Lines() const {
+  std::vector<std::wstring> lines;
+  const std::wstring text = Text();
+  if (text.empty()) return lines;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = text.find(L"\r\n", start);
+    lines.push_back(text.substr(start, end - start));
+    if (end == std::wstring::npos) break;
+    start = end + 2;
+  }
+  return lines;
+}
+
+void TMemo::SetReadOnly(bool value) {
+  readOnly_ = value;
+  if (HandleAllocated()) SendMessageW(Handle(), EM_SETREADONLY, value ? TRUE : FALSE, 0);
+}
+
+// ---------------------------------------------------------------------------
+// TListBox
+
+TListBox::TListBox(TComponent* owner) : TWinControl(owner) {
+  SetBounds(0, 0, 121, 97);
+  SetColor(clWindow);
+  SetTabStop(true);
+}
+
+HWND TListBox::Window() const { return HandleAllocated() ? const_cast<TListBox*>(this)->Handle() : nullptr; }
+
+void TListBox::FillCreateParams(CreateParams& params) {
+  TWinControl::FillCreateParams(params);
+  params.className = L"LISTBOX";
+  params.style &= ~static_cast<DWORD>(WS_CLIPCHILDREN);
+  params.style |= LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL;
+  params.exStyle = borderStyle_ == TBorderStyle::bsSingle ? WS_EX_CLIENTEDGE : 0;
+}
+
+void TListBox::HandleCreated() {
+  TWinControl::HandleCreated();
+  HWND window = Handle();
+  SendMessageW(window, LB_SETITEMHEIGHT, 0, itemHeight_);
+  for (const std::wstring& item : pendingItems_) {
+    SendMessageW(window, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+  }
+  pendingItems_.clear();
+}
+
+void TListBox::FontChanged() {
+  TWinControl::FontChanged();
+  // A new font makes the list box measure its lines anew.
+  if (HWND window = Window()) SendMessageW(window, LB_SETITEMHEIGHT, 0, itemHeight_);
+}
+
+void TListBox::SetItemHeight(int height) {
+  if (height <= 0) return;
+  itemHeight_ = height;
+  if (HWND window = Window()) SendMessageW(window, LB_SETITEMHEIGHT, 0, itemHeight_);
+}
+
+void TListBox::ScaleForDpi(int newDpi, int oldDpi) {
+  TWinControl::ScaleForDpi(newDpi, oldDpi);
+  SetItemHeight(core::ScaleForDpi(itemHeight_, newDpi, oldDpi));
+}
+
+int TListBox::Count() const {
+  if (HWND window = Window()) return static_cast<int>(SendMessageW(window, LB_GETCOUNT, 0, 0));
+  return static_cast<int>(pendingItems_.size());
+}
+
+std::wstring TListBox::Item(int index) const {
+  HWND window = Window();
+  if (window == nullptr) return pendingItems_.at(static_cast<std::size_t>(index));
+  const LRESULT length = SendMessageW(window, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+  if (length == LB_ERR) throw std::out_of_range("list index out of bounds");
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  const LRESULT got = SendMessageW(window, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(got == LB_ERR ? 0 : static_cast<std::size_t>(got));
+  return text;
+}
+
+void TListBox::AddItem(const std::wstring& text) {
+  if (HWND window = Window()) {
+    const LRESULT result = SendMessageW(window, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    if (result == LB_ERR || result == LB_ERRSPACE) throw std::runtime_error("The list cannot take another line");
+  } else {
+    pendingItems_.push_back(text);
+  }
+}
+
+void TListBox::Clear() {
+  if (HWND window = Window()) {
+    SendMessageW(window, LB_RESETCONTENT, 0, 0);
+  } else {
+    pendingItems_.clear();
+  }
+}
+
+int TListBox::ItemIndex() const {
+  if (HWND window = Window()) return static_cast<int>(SendMessageW(window, LB_GETCURSEL, 0, 0));
+  return -1;
+}
+
+void TListBox::SetItemIndex(int index) {
+  if (HWND window = Window()) SendMessageW(window, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+// ---------------------------------------------------------------------------
+// TCustomPanel
+
+TCustomPanel::TCustomPanel(TComponent* owner) : TWinControl(owner) { SetBounds(0, 0, 185, 41); }
+
+void TCustomPanel::SetBevelOuter(TBevelCut value) {
+  if (value == bevelOuter_) return;
+  bevelOuter_ = value;
+  Realign();
+  Invalidate();
+}
+
+void TCustomPanel::SetBevelInner(TBevelCut value) {
+  if (value == bevelInner_) return;
+  bevelInner_ = value;
+  Realign();
+  Invalidate();
+}
+
+void TCustomPanel::SetBevelWidth(int value) {
+  if (value == bevelWidth_ || value < 1) return;
+  bevelWidth_ = value;
+  Realign();
+  Invalidate();
+}
+
+void TCustomPanel::SetShowCaption(bool value) {
+  if (value == showCaption_) return;
+  showCaption_ = value;
+  Invalidate();
+}
+
+void TCustomPanel::SetName(const std::wstring& name) {
+  const std::wstring previous = Name();
+  TWinControl::SetName(name);
+  // A panel's caption follows its name until it is given one of its own; never
+  // while a definition is being read, which sets the caption it wants.
+  if (!IsLoading() && (Owner() == nullptr || !Owner()->IsLoading()) && Caption() == previous) {
+    SetCaption(name);
+  }
+}
+
+void TCustomPanel::BoundsChanged() {
+  TWinControl::BoundsChanged();
+  if (Width() != lastWidth_ || Height() != lastHeight_) {
+    lastWidth_ = Width();
+    lastHeight_ = Height();
+    Resize();
+  }
+}
+
+void TCustomPanel::Resize() {
+  if (OnResize) OnResize(this);
+}
+
+core::Rect TCustomPanel::AlignArea() const {
+  core::Rect area = ClientRect();
+  const int inset = (bevelOuter_ != TBevelCut::bvNone ? bevelWidth_ : 0) +
+                    (bevelInner_ != TBevelCut::bvNone ? bevelWidth_ : 0);
+  area.left += inset;
+  area.top += inset;
+  area.right -= inset;
+  area.bottom -= inset;
+  return area;
+}
+
+void TCustomPanel::PaintWindow(HDC dc, const RECT& area) {
+  const core::Rect client = ClientRect();
+  RECT r = ToRect(client);
+  FillSolid(dc, area, Color());
+  const auto bevel = [&](TBevelCut cut) {
+    if (cut == TBevelCut::bvNone) return;
+    const bool raised = cut == TBevelCut::bvRaised;
+    Frame3D(dc, r, raised ? clBtnHighlight : clBtnShadow, raised ? clBtnShadow : clBtnHighlight, bevelWidth_);
+  };
+  bevel(bevelOuter_);
+  bevel(bevelInner_);
+  if (showCaption_ && !Caption().empty()) {
+    SelectedObject font(dc, Font().Handle());
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, ColorToRgb(Enabled() ? Font().Color() : clGrayText));
+    DrawTextW(dc, Caption().c_str(), static_cast<int>(Caption().size()), &r,
+              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  }
+  PaintControls(dc, area);
+}
+
+// ---------------------------------------------------------------------------
+// TBevel
+
+TBevel::TBevel(TComponent* owner) : TControl(owner) { SetBounds(0, 0, 50, 50); }
+
+void TBevel::SetShape(TBevelShape shape) {
+  if (shape == shape_) return;
+  shape_ = shape;
+  Invalidate();
+}
+
+void TBevel::SetStyle(TBevelStyle style) {
+  if (style == style_) return;
+  style_ = style;
+  Invalidate();
+}
+
+void TBevel::Paint(HDC dc) {
+  const RECT r = ToRect(BoundsRect());
+  const TColor first = style_ == TBevelStyle::bsLowered ? clBtnShadow : clBtnHighlight;
+  const TColor second = style_ == TBevelStyle::bsLowered ? clBtnHighlight : clBtnShadow;
+  switch (shape_) {
+    case TBevelShape::bsLeftLine:
+      FillSolid(dc, {r.left, r.top, r.left + 1, r.bottom}, first);
+      FillSolid(dc, {r.left + 1, r.top, r.left + 2, r.bottom}, second);
+      break;
+    case TBevelShape::bsRightLine:
+      FillSolid(dc, {r.right - 2, r.top, r.right - 1, r.bottom}, first);
+      FillSolid(dc, {r.right - 1, r.top, r.right, r.bottom}, second);
+      break;
+    case TBevelShape::bsTopLine:
+      FillSolid(dc, {r.left, r.top, r.right, r.top + 1}, first);
+      FillSolid(dc, {r.left, r.top + 1, r.right, r.top + 2}, second);
+      break;
+    case TBevelShape::bsBottomLine:
+      FillSolid(dc, {r.left, r.bottom - 2, r.right, r.bottom - 1}, first);
+      FillSolid(dc, {r.left, r.bottom - 1, r.right, r.bottom}, second);
+      break;
+    case TBevelShape::bsBox:
+    case TBevelShape::bsFrame: {
+      RECT frame = r;
+      Frame3D(dc, frame, first, second, 1);
+      break;
+    }
+    case TBevelShape::bsSpacer:
+      break;
+  }
+}
+
+}  // namespace dorvane::fw

@@ -1,0 +1,170 @@
+#pragma once
+// The ordinary controls: label, memo, list box, panel and bevel.
+
+#include <string>
+#include <vector>
+
+#include "framework/controls.h"
+
+namespace dorvane::fw {
+
+// Windowless text, painted by its parent.
+class TLabel : public TControl {
+ public:
+  explicit TLabel(TComponent* owner);
+  static const ClassInfo kClassInfo;
+  const ClassInfo& ClassType() const override { return kClassInfo; }
+
+  bool AutoSize() const { return autoSize_; }
+  void SetAutoSize(bool value);
+  bool Transparent() const { return transparent_; }
+  void SetTransparent(bool value);
+  TAlignment Alignment() const { return alignment_; }
+  void SetAlignment(TAlignment value);
+  TTextLayout Layout() const { return layout_; }
+  void SetLayout(TTextLayout value);
+
+  void Paint(HDC dc) override;
+
+ protected:
+  void TextChanged() override;
+  void FontChanged() override;
+  void Loaded() override;
+
+ private:
+  void AdjustSize();
+
+  bool autoSize_ = true;
+  bool transparent_ = false;
+  TAlignment alignment_ = TAlignment::taLeftJustify;
+  TTextLayout layout_ = TTextLayout::tlTop;
+};
+
+enum class TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+enum class TBorderStyle { bsNone, bsSingle };
+
+// A multi-line EDIT.
+class TMemo : public TWinControl {
+ public:
+  explicit TMemo(TComponent* owner);
+  static const ClassInfo kClassInfo;
+  const ClassInfo& ClassType() const override { return kClassInfo; }
+
+  std::wstring Text() const;
+  void SetText(const std::wstring& text);
+  void Clear() { SetText(L""); }
+  // Appends one line after the last one.
+  void AddLine(const std::wstring& line);
+  std::vector<std::wstring> Lines() const;
+
+  void SetScrollBars(TScrollStyle value) { scrollBars_ = value; }
+  void SetWordWrap(bool value) { wordWrap_ = value; }
+  void SetReadOnly(bool value);
+  void SetBorderStyle(TBorderStyle value) { borderStyle_ = value; }
+
+ protected:
+  void FillCreateParams(CreateParams& params) override;
+  void HandleCreated() override;
+  void TextChanged() override {}
+
+ private:
+  std::wstring pendingText_;  // the text until the window exists
+  TScrollStyle scrollBars_ = TScrollStyle::ssNone;
+  TBorderStyle borderStyle_ = TBorderStyle::bsSingle;
+  bool wordWrap_ = true;
+  bool readOnly_ = false;
+};
+
+// An unsorted single-selection LISTBOX.
+class TListBox : public TWinControl {
+ public:
+  explicit TListBox(TComponent* owner);
+  static const ClassInfo kClassInfo;
+  const ClassInfo& ClassType() const override { return kClassInfo; }
+
+  int Count() const;
+  std::wstring Item(int index) const;
+  void AddItem(const std::wstring& text);
+  void Clear();
+  int ItemIndex() const;
+  void SetItemIndex(int index);
+  int ItemHeight() const { return itemHeight_; }
+  void SetItemHeight(int height);
+  void SetBorderStyle(TBorderStyle value) { borderStyle_ = value; }
+  void ScaleForDpi(int newDpi, int oldDpi) override;
+
+ protected:
+  void FillCreateParams(CreateParams& params) override;
+  void HandleCreated() override;
+  void FontChanged() override;
+
+ private:
+  HWND Window() const;
+  std::vector<std::wstring> pendingItems_;  // the items until the window exists
+  int itemHeight_ = 13;
+  TBorderStyle borderStyle_ = TBorderStyle::bsSingle;
+};
+
+enum class TBevelCut { bvNone, bvLowered, bvRaised };
+
+class TCustomPanel : public TWinControl {
+ public:
+  explicit TCustomPanel(TComponent* owner);
+  static const ClassInfo kClassInfo;
+  const ClassInfo& ClassType() const override { return kClassInfo; }
+
+  TBevelCut BevelOuter() const { return bevelOuter_; }
+  void SetBevelOuter(TBevelCut value);
+  TBevelCut BevelInner() const { return bevelInner_; }
+  void SetBevelInner(TBevelCut value);
+  int BevelWidth() const { return bevelWidth_; }
+  void SetBevelWidth(int value);
+  bool ShowCaption() const { return showCaption_; }
+  void SetShowCaption(bool value);
+  void SetName(const std::wstring& name) override;
+
+  TNotifyEvent OnResize;
+
+ protected:
+  // Runs after every change of size.
+  virtual void Resize();
+  void BoundsChanged() override;
+  void PaintWindow(HDC dc, const RECT& area) override;
+  core::Rect AlignArea() const override;
+  void TextChanged() override { Invalidate(); }
+
+ private:
+  TBevelCut bevelOuter_ = TBevelCut::bvRaised;
+  TBevelCut bevelInner_ = TBevelCut::bvNone;
+  int bevelWidth_ = 1;
+  bool showCaption_ = true;
+  int lastWidth_ = -1;
+  int lastHeight_ = -1;
+};
+
+class TPanel : public TCustomPanel {
+ public:
+  using TCustomPanel::TCustomPanel;
+  static const ClassInfo kClassInfo;
+  const ClassInfo& ClassType() const override { return kClassInfo; }
+};
+
+enum class TBevelShape { bsBox, bsFrame, bsTopLine, bsBottomLine, bsLeftLine, bsRightLine, bsSpacer };
+enum class TBevelStyle { bsLowered, bsRaised };
+
+class TBevel : public TControl {
+ public:
+  explicit TBevel(TComponent* owner);
+  static const ClassInfo kClassInfo;
+  const ClassInfo& ClassType() const override { return kClassInfo; }
+
+  void SetShape(TBevelShape shape);
+  void SetStyle(TBevelStyle style);
+  void Paint(HDC dc) override;
+
+ private:
+  TBevelShape shape_ = TBevelShape::bsBox;
+  TBevelStyle style_ = TBevelStyle::bsLowered;
+};
+
+}  // namespace dorvane::fw

@@ -1,0 +1,24 @@
+#pragma once
+// Facts about the running system that must not be fooled by compatibility shims.
+
+#include <windows.h>
+
+namespace dorvane::fw {
+
+struct WindowsVersion {
+  unsigned major = 0;
+  unsigned minor = 0;
+  bool AtLeast(unsigned wantMajor, unsigned wantMinor) const {
+    return major > wantMajor || (major == wantMajor && minor >= wantMinor);
+  }
+};
+
+// The real version, from ntdll (GetVersionEx answers what the manifest or a
+// compatibility mode lets the program see).
+WindowsVersion RealWindowsVersion();
+
+// A system DLL, loaded from System32 only and kept for the whole run, so a DLL of
+// the same name beside the executable can never be picked up. Null when absent.
+HMODULE SystemLibrary(const wchar_t* name);
+
+}  // namespace dorvane::fw

@@ -1,0 +1,293 @@
+#include "framework/toggle_switch.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "framework/paint.h"
+#include "framework/properties.h"
+
+namespace dorvane::fw {
+namespace {
+
+constexpr int kFrameWidth = 2;
+constexpr int kThumbInset = 3;
+constexpr int kCaptionGap = 4;
+
+TToggleSwitchState StateFromName(const std::string& name) {
+  if (name == "tssOff") return TToggleSwitchState::tssOff;
+  if (name == "tssOn") return TToggleSwitchState::tssOn;
+  throw std::invalid_argument("unknown switch state " + name);
+}
+
+bool RightToLeftFromName(const std::string& name) {
+  if (name == "bdLeftToRight") return false;
+  if (name == "bdRightToLeft") return true;
+  throw std::invalid_argument("unsupported reading order " + name);
+}
+
+const PropertyInfo kToggleSwitchProperties[] = {
+    {"Alignment", [](TComponent& c, const core::Value& v, EventBinder&) { As<TCustomToggleSwitch>(c).SetAlignment(AlignmentFromName(AsIdentifier(v))); }},
+    {"AutoSize", [](TComponent& c, const core::Value& v, EventBinder&) { As<TCustomToggleSwitch>(c).SetAutoSize(AsBoolean(v)); }},
+    {"BiDiMode", [](TComponent& c, const core::Value& v, EventBinder&) { As<TCustomToggleSwitch>(c).SetRightToLeft(RightToLeftFromName(AsIdentifier(v))); }},
+    {"DisabledColor", [](TComponent& c, const core::Value& v, EventBinder&) { As<TCustomToggleSwitch>(c).SetDisabledColor(ColorFromValue(v)); }},
+    {"FrameColor", [](TComponent& c, const core::Value& v, EventBinder&) { As<TCustomToggleSwitch>(c).SetFrameColor(ColorFromValue(v)); }},
+    {"ReadOnly", [](TComponent& c, const core::Value& v, EventBinder&) { As<TCustomToggleSwitch>(c).SetReadOnly(AsBoolean(v)); }},
+    {"ShowStateCaption", [](TComponent& c, const core::Value& v, EventBinder&) { As<TCustomToggleSwitch>(c).SetShowStateCaption(AsBoolean(v)); }},
+    {"State", [](TComponent& c, const core::Value& v, EventBinder&) { As<TCustomToggleSwitch>(c).SetState(StateFromName(AsIdentifier(v))); }},
+    {"StateCaptions.CaptionOn", [](TComponent& c, const core::Value& v, EventBinder&) { As<TCustomToggleSwitch>(c).StateCaptions().SetCaptionOn(AsText(v)); }},
+    {"StateCaptions.CaptionOff", [](TComponent& c, const core::Value& v, EventBinder&) { As<TCustomToggleSwitch>(c).StateCaptions().SetCaptionOff(AsText(v)); }},
+    {"SwitchHeight", [](TComponent& c, const core::Value& v, EventBinder&) { As<TCustomToggleSwitch>(c).SetSwitchHeight(Int(v)); }},
+    {"SwitchWidth", [](TComponent& c, const core::Value& v, EventBinder&) { As<TCustomToggleSwitch>(c).SetSwitchWidth(Int(v)); }},
+    {"ThumbWidth", [](TComponent& c, const core::Value& v, EventBinder&) { As<TCustomToggleSwitch>(c).SetThumbWidth(Int(v)); }},
+};
+
+}  // namespace
+
+const ClassInfo TCustomToggleSwitch::kClassInfo{"TCustomToggleSwitch", &TWinControl::kClassInfo, nullptr,
+                                                kToggleSwitchProperties};
+
+void TToggleSwitchStateCaptions::SetCaptionOn(const std::wstring& text) {
+  on_ = text.empty() ? L"On" : text;
+  owner_.AdjustSize();
+  owner_.Invalidate();
+}
+
+void TToggleSwitchStateCaptions::SetCaptionOff(const std::wstring& text) {
+  off_ = text.empty() ? L"Off" : text;
+  owner_.AdjustSize();
+  owner_.Invalidate();
+}
+
+TCustomToggleSwitch::TCustomToggleSwitch(TComponent* owner) : TWinControl(owner) {
+  SetBounds(0, 0, 80, 50);
+  SetColor(clWindow);
+  SetTabStop(true);
+}
+
+void TCustomToggleSwitch::SetState(TToggleSwitchState state) {
+  if (state == state_) return;
+  state_ = state;
+  Invalidate();
+  Click();
+}
+
+void TCustomToggleSwitch::Toggle() {
+  SetState(state_ == TToggleSwitchState::tssOff ? TToggleSwitchState::tssOn : TToggleSwitchState::tssOff);
+}
+
+void TCustomToggleSwitch::SetAlignment(TAlignment value) {
+  if (value == alignment_) return;
+  alignment_ = value;
+  Invalidate();
+}
+
+void TCustomToggleSwitch::SetRightToLeft(bool value) {
+  if (value == rightToLeft_) return;
+  rightToLeft_ = value;
+  Invalidate();
+}
+
+void TCustomToggleSwitch::SetAutoSize(bool value) {
+  if (value == autoSize_) return;
+  autoSize_ = value;
+  AdjustSize();
+}
+
+void TCustomToggleSwitch::SetDisabledColor(TColor value) {
+  if (value == disabledColor_) return;
+  disabledColor_ = value;
+  Invalidate();
+}
+
+void TCustomToggleSwitch::SetFrameColor(TColor value) {
+  if (value == frameColor_) return;
+  frameColor_ = value;
+  Invalidate();
+}
+
+void TCustomToggleSwitch::SetThumbColor(TColor value) {
+  if (value == thumbColor_) return;
+  thumbColor_ = value == clNone ? clWindowText : value;
+  Invalidate();
+}
+
+void TCustomToggleSwitch::SetShowStateCaption(bool value) {
+  if (value == showStateCaption_) return;
+  showStateCaption_ = value;
+  AdjustSize();
+  Invalidate();
+}
+
+void TCustomToggleSwitch::SetSwitchWidth(int value) {
+  if (value == switchWidth_) return;
+  switchWidth_ = value;
+  AdjustSize();
+  Invalidate();
+}
+
+void TCustomToggleSwitch::SetSwitchHeight(int value) {
+  if (value == switchHeight_) return;
+  switchHeight_ = value;
+  AdjustSize();
+  Invalidate();
+}
+
+void TCustomToggleSwitch::SetThumbWidth(int value) {
+  if (value == thumbWidth_) return;
+  thumbWidth_ = value;
+  Invalidate();
+}
+
+void TCustomToggleSwitch::ScaleForDpi(int newDpi, int oldDpi) {
+  switchWidth_ = core::ScaleForDpi(switchWidth_, newDpi, oldDpi);
+  switchHeight_ = core::ScaleForDpi(switchHeight_, newDpi, oldDpi);
+  thumbWidth_ = core::ScaleForDpi(thumbWidth_, newDpi, oldDpi);
+  TWinControl::ScaleForDpi(newDpi, oldDpi);
+}
+
+void TCustomToggleSwitch::FontChanged() {
+  TWinControl::FontChanged();
+  AdjustSize();
+  Invalidate();
+}
+
+void TCustomToggleSwitch::Loaded() { AdjustSize(); }
+
+void TCustomToggleSwitch::AdjustSize() {
+  if (!autoSize_ || IsLoading()) return;
+  int width = switchWidth_;
+  int height = switchHeight_;
+  if (showStateCaption_) {
+    WindowDc screen(nullptr);
+    SelectedObject font(screen.get(), Font().Handle());
+    int textWidth = 0;
+    for (const std::wstring* text : {&captions_.CaptionOn(), &captions_.CaptionOff()}) {
+      SIZE size{};
+      GetTextExtentPoint32W(screen.get(), text->c_str(), static_cast<int>(text->size()), &size);
+      textWidth = std::max(textWidth, static_cast<int>(size.cx));
+      height = std::max(height, static_cast<int>(size.cy));
+    }
+    width += kCaptionGap + textWidth;
+  }
+  SetBounds(Left(), Top(), width, height);
+}
+
+bool TCustomToggleSwitch::TrackOnRight() const {
+  // Left-justified text puts the track at the right end; right-to-left reading
+  // swaps the sides.
+  return (alignment_ == TAlignment::taLeftJustify) != rightToLeft_;
+}
+
+RECT TCustomToggleSwitch::TrackRect() const {
+  if (!showStateCaption_) return {0, 0, Width(), Height()};
+  const int top = (Height() - switchHeight_) / 2;
+  const int left = TrackOnRight() ? Width() - switchWidth_ : 0;
+  return {left, top, left + switchWidth_, top + switchHeight_};
+}
+
+void TCustomToggleSwitch::PaintTo(HDC dc) {
+  const RECT client{0, 0, Width(), Height()};
+  FillSolid(dc, client, Parent() != nullptr ? Parent()->Color() : Color());
+  const bool enabled = Enabled();
+  const RECT track = TrackRect();
+  FillSolid(dc, track, enabled ? frameColor_ : disabledColor_);
+  RECT inner = track;
+  InflateRect(&inner, -kFrameWidth, -kFrameWidth);
+  FillSolid(dc, inner, Color());
+
+  const bool on = state_ == TToggleSwitchState::tssOn;
+  // The thumb's "on" end is the right one, mirrored for right-to-left reading.
+  const bool thumbAtRight = on != rightToLeft_;
+  RECT thumb{0, track.top + kThumbInset, 0, track.bottom - kThumbInset};
+  if (thumbAtRight) {
+    thumb.right = track.right - kThumbInset;
+    thumb.left = thumb.right - thumbWidth_;
+  } else {
+    thumb.left = track.left + kThumbInset;
+    thumb.right = thumb.left + thumbWidth_;
+  }
+  FillSolid(dc, thumb, enabled ? thumbColor_ : disabledColor_);
+
+  if (showStateCaption_) {
+    RECT text = TrackOnRight() ? RECT{0, 0, track.left - kCaptionGap, Height()}
+                             : RECT{track.right + kCaptionGap, 0, Width(), Height()};
+    const std::wstring& caption = on ? captions_.CaptionOn() : captions_.CaptionOff();
+    SelectedObject font(dc, Font().Handle());
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, ColorToRgb(enabled ? Font().Color() : clGrayText));
+    UINT format = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
+    if (rightToLeft_) format |= DT_RIGHT | DT_RTLREADING;
+    DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &text, format);
+  }
+  if (Focused()) {
+    RECT focus = client;
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkColor(dc, RGB(255, 255, 255));
+    DrawFocusRect(dc, &focus);
+  }
+}
+
+void TCustomToggleSwitch::PaintWindow(HDC dc, const RECT&) { PaintTo(dc); }
+
+LRESULT TCustomToggleSwitch::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      if (Enabled()) {
+        SetFocus();
+        mousePressed_ = true;
+        SetCapture(Handle());
+      }
+      return 0;
+    case WM_LBUTTONUP:
+      if (mousePressed_) {
+        mousePressed_ = false;
+        ReleaseCapture();
+        const POINT p{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        const RECT client{0, 0, Width(), Height()};
+        if (PtInRect(&client, p) && !readOnly_) Toggle();
+      }
+      return 0;
+    case WM_CAPTURECHANGED:
+      mousePressed_ = false;
+      break;
+    case WM_GETDLGCODE: {
+      // Escape must reach the switch while Space is held, to cancel the toggle.
+      const auto* msg = reinterpret_cast<const MSG*>(lParam);
+      if (spacePressed_ && msg != nullptr && msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) {
+        return DLGC_WANTMESSAGE;
+      }
+      return DLGC_WANTCHARS;
+    }
+    case WM_KEYDOWN:
+      if (wParam == VK_SPACE) {
+        spacePressed_ = true;
+        return 0;
+      }
+      if (wParam == VK_ESCAPE && spacePressed_) {
+        spacePressed_ = false;
+        return 0;
+      }
+      break;
+    case WM_KEYUP:
+      if (wParam == VK_SPACE) {
+        const bool toggle = spacePressed_ && !readOnly_;
+        spacePressed_ = false;
+        if (toggle) Toggle();
+        return 0;
+      }
+      break;
+    case WM_KILLFOCUS:
+      spacePressed_ = false;
+      Invalidate();
+      break;
+    case WM_SETFOCUS:
+      Invalidate();
+      break;
+    default:
+      break;
+  }
+  return TWinControl::WndProc(message, wParam, lParam);
+}
+
+}  // namespace dorvane::fw

@@ -1,0 +1,2 @@
+object DmMain: TDmMain
+end
