@@ -33,6 +33,7 @@ core::MonitorFacts Facts(const fw::TMonitor& monitor, bool withDensity) {
 }  // namespace
 
 TFrmMain* FrmMain = nullptr;
+std::function<void()> ScreenChangeSound = [] { MessageBeep(MB_ICONINFORMATION); };
 fw::UniqueHook HookHandle;
 
 const wchar_t* const TFrmMain::kMakerAddress = L"https://www.ostrel-informatique.example";
@@ -40,7 +41,6 @@ const wchar_t* const TFrmMain::kMakerAddress = L"https://www.ostrel-informatique
 const fw::ClassInfo TFrmMain::kClassInfo{"TFrmMain", &fw::TForm::kClassInfo, nullptr, {}};
 
 TFrmMain::TFrmMain(fw::TComponent* owner) : fw::TForm(owner) {
-  SoundPlayer = [] { MessageBeep(MB_ICONINFORMATION); };
   LoadDefinition(L"TFRMMAIN", *this);
   LabelCurrentMousePosition = &FindRequired<fw::TLabel>(*this, L"LabelCurrentMousePosition");
   Label2 = &FindRequired<fw::TLabel>(*this, L"Label2");
@@ -148,7 +148,7 @@ void TFrmMain::UpdateCurrentMonitorAt(POINT point) {
 }
 
 void TFrmMain::PlayScreenChangeSound() {
-  if (SoundPlayer) SoundPlayer();
+  if (ScreenChangeSound) ScreenChangeSound();
 }
 
 void TFrmMain::MouseEvent(unsigned message, const MSLLHOOKSTRUCT& event) {

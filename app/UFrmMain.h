@@ -57,8 +57,6 @@ class TFrmMain : public fw::TForm, private fw::EventBinder {
   void UpdateCurrentMonitorAt(POINT point);
   int OldMonitorNum() const { return FOldMonitorNum; }
 
-  // What PlayScreenChangeSound does; tests replace it to hear the silent sound.
-  std::function<void()> SoundPlayer;
   // What Label2Click asks the shell to open.
   static const wchar_t* const kMakerAddress;
 
@@ -74,6 +72,9 @@ class TFrmMain : public fw::TForm, private fw::EventBinder {
 };
 
 extern TFrmMain* FrmMain;
+// What PlayScreenChangeSound does: the system's information sound. Tests replace
+// it to hear a sound that Wine does not play.
+extern std::function<void()> ScreenChangeSound;
 // The installed low-level mouse hook, from FormCreate to FormDestroy.
 extern fw::UniqueHook HookHandle;
 

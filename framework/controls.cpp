@@ -429,7 +429,9 @@ core::Rect TWinControl::ClientRect() const {
 }
 
 void TWinControl::Realign() {
-  if (aligning_) return;
+  // While a definition is read, positions are design positions; docking them one
+  // by one as they arrive would decide the order of same-side controls by arrival.
+  if (aligning_ || IsLoading()) return;
   std::vector<core::AlignItem> items;
   std::vector<TControl*> aligned;
   for (TControl* c : controls_) {
@@ -451,6 +453,8 @@ void TWinControl::Realign() {
   }
   aligning_ = false;
 }
+
+void TWinControl::Loaded() { Realign(); }
 
 void TWinControl::InvalidateArea(const core::Rect& area) {
   if (HWND window = handle_.get()) {

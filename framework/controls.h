@@ -173,6 +173,7 @@ class TWinControl : public TControl {
   void TextChanged() override;
   void FontChanged() override;
   void ColorChanged() override;
+  void Loaded() override;
   void ApplyFont();
   // The brush and colours a child EDIT or LISTBOX paints with.
   virtual HBRUSH ControlColorBrush(HDC dc);

@@ -102,7 +102,10 @@ void TDataModule::LoadDefinition(const wchar_t* resourceName, EventBinder& binde
   ReadComponentTree(*this, core::ParseDefinition(DefinitionResource(resourceName)), binder);
 }
 
-void TForm::Loaded() { HandleNeeded(); }
+void TForm::Loaded() {
+  TWinControl::Loaded();
+  HandleNeeded();
+}
 
 void TForm::AfterConstruction() {
   if (OnCreate) OnCreate(this);

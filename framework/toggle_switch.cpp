@@ -151,7 +151,10 @@ void TCustomToggleSwitch::FontChanged() {
   Invalidate();
 }
 
-void TCustomToggleSwitch::Loaded() { AdjustSize(); }
+void TCustomToggleSwitch::Loaded() {
+  TWinControl::Loaded();
+  AdjustSize();
+}
 
 void TCustomToggleSwitch::AdjustSize() {
   if (!autoSize_ || IsLoading()) return;

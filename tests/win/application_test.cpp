@@ -1,0 +1,69 @@
+// The standard error report: an error that escapes an event handler or a window
+// procedure is shown, and the message loop goes on.
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "framework/application.h"
+#include "framework/forms.h"
+#include "support.h"
+
+namespace dorvane::test {
+namespace {
+
+constexpr UINT kThrow = WM_APP + 40;
+constexpr UINT kAfter = WM_APP + 41;
+
+class TThrowingForm : public fw::TForm {
+ public:
+  using fw::TForm::TForm;
+  bool after = false;
+
+ protected:
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == kThrow) throw std::runtime_error("Accès refusé");
+    if (message == kAfter) after = true;
+    return fw::TForm::WndProc(message, wParam, lParam);
+  }
+};
+
+TEST(ApplicationTest, ErrorInAWindowProcedureIsReportedAndTheLoopGoesOn) {
+  fw::TApplication application;
+  std::vector<std::wstring> reports;
+  application.OnShowException = [&](const std::wstring& text) { reports.push_back(text); };
+  application.Initialize();
+  std::unique_ptr<TThrowingForm, fw::ComponentDeleter> form(new TThrowingForm(&application));
+  form->HandleNeeded();
+
+  PostMessageW(form->Handle(), kThrow, 0, 0);
+  PostMessageW(form->Handle(), kAfter, 0, 0);
+  PumpMessages(2000, [&] { return form->after && !reports.empty(); });
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0], L"Accès refusé");
+  EXPECT_TRUE(form->after);
+}
+
+TEST(ApplicationTest, ClosingTheMainFormAsksFirstAndThenEndsTheLoop) {
+  fw::TApplication application;
+  application.Initialize();
+  fw::TForm* form = nullptr;
+  application.CreateForm(form);
+  ASSERT_EQ(application.MainForm(), form);
+  bool allow = false;
+  int asked = 0;
+  form->OnCloseQuery = [&](fw::TComponent*, bool& canClose) {
+    ++asked;
+    canClose = allow;
+  };
+  form->Close();
+  EXPECT_FALSE(application.Terminated());
+  allow = true;
+  PostMessageW(form->Handle(), WM_CLOSE, 0, 0);
+  application.Run();  // returns once the close is accepted
+  EXPECT_TRUE(application.Terminated());
+  EXPECT_EQ(asked, 2);
+}
+
+}  // namespace
+}  // namespace dorvane::test

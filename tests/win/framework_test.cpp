@@ -1,0 +1,202 @@
+// The framework with real windows: definitions, ownership, docking, handles.
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/UFrmMain.h"
+#include "components/Ostrel.Components.TitledPanel.h"
+#include "core/definition_text.h"
+#include "framework/loader.h"
+#include "framework/stdctrls.h"
+#include "support.h"
+
+namespace dorvane::test {
+namespace {
+
+using components::TOstrel_TitledPanel;
+
+// A form whose definition comes from the test instead of a resource.
+class TTestForm : public fw::TForm, public fw::EventBinder {
+ public:
+  explicit TTestForm(fw::TComponent* owner) : fw::TForm(owner) {}
+  static const fw::ClassInfo kClassInfo;
+  const fw::ClassInfo& ClassType() const override { return kClassInfo; }
+
+  void Load(const std::string& text) { fw::ReadComponentTree(*this, core::ParseDefinition(text), *this); }
+
+  std::vector<std::string> calls;
+  fw::TNotifyEvent FindNotifyHandler(std::string_view name) override {
+    return [this, name = std::string(name)](fw::TComponent* sender) {
+      calls.push_back(name + "(" + fw::Narrow(sender->Name()) + ")");
+    };
+  }
+  fw::TComponent* FindComponentReference(std::string_view name) override { return FindComponent(fw::Widen(name)); }
+};
+const fw::ClassInfo TTestForm::kClassInfo{"TTestForm", &fw::TForm::kClassInfo, nullptr, {}};
+
+using FormPtr = std::unique_ptr<TTestForm, fw::ComponentDeleter>;
+
+class FrameworkTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    app::RegisterProgramClasses();
+    application_.Initialize();
+  }
+  FormPtr NewForm() { return FormPtr(new TTestForm(&application_)); }
+  fw::TApplication application_;
+};
+
+// Where the child window really is, in its parent's client coordinates.
+core::Rect ChildRect(fw::TWinControl& child) {
+  RECT r{};
+  GetWindowRect(child.Handle(), &r);
+  MapWindowPoints(nullptr, GetParent(child.Handle()), reinterpret_cast<POINT*>(&r), 2);
+  return {r.left, r.top, r.right, r.bottom};
+}
+
+TEST_F(FrameworkTest, DefinitionNamesEachComponentBeforeItsProperties) {
+  FormPtr form = NewForm();
+  form->Load(R"(object Form1: TTestForm
+  ClientWidth = 300
+  ClientHeight = 200
+  object NamedOnly: TOstrel_TitledPanel
+    Align = alTop
+  end
+  object WithTitle: TOstrel_TitledPanel
+    Title = 'Log action'
+  end
+  object Plain: TPanel
+    Caption = 'Own caption'
+  end
+end)");
+  auto& namedOnly = fw::FindRequired<TOstrel_TitledPanel>(*form, L"NamedOnly");
+  auto& withTitle = fw::FindRequired<TOstrel_TitledPanel>(*form, L"WithTitle");
+  EXPECT_EQ(namedOnly.Title(), L"NamedOnly");
+  EXPECT_EQ(withTitle.Title(), L"Log action");
+  EXPECT_EQ(fw::FindRequired<fw::TPanel>(*form, L"Plain").Caption(), L"Own caption");
+
+  // After loading, a rename carries a title that still equals the name, and
+  // leaves a title of its own alone.
+  namedOnly.SetName(L"Renamed");
+  withTitle.SetName(L"Other");
+  EXPECT_EQ(namedOnly.Title(), L"Renamed");
+  EXPECT_EQ(withTitle.Title(), L"Log action");
+}
+
+TEST_F(FrameworkTest, DefinitionErrorsNameTheComponentAndProperty) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"object F: TTestForm\n object P: TPanel\n  Bogus = 1\n end\nend", "Error reading P.Bogus: property does not exist in TPanel"},
+      {"object F: TTestForm\n object P: TPanel\n  Align = alSideways\n end\nend", "Error reading P.Align: unknown alignment alSideways"},
+      {"object F: TTestForm\n object P: TPanel\n  Width = 'wide'\n end\nend", "Error reading P.Width: expected an integer"},
+      {"object F: TTestForm\n object P: TNoSuchClass\n end\nend", "Class TNoSuchClass not found"},
+      {"object F: TTestForm\n object P: TPanel\n end\n object p: TPanel\n end\nend", "A component named p already exists"},
+      {"object F: TOtherForm\nend", "Definition of TOtherForm given to TTestForm"},
+  };
+  for (const Case& c : cases) {
+    FormPtr form = NewForm();
+    try {
+      form->Load(c.text);
+      ADD_FAILURE() << "no error for " << c.text;
+    } catch (const std::exception& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+  }
+}
+
+TEST_F(FrameworkTest, DockingKeepsFixedSizesAsTheFormGrows) {
+  FormPtr form = NewForm();
+  form->Load(R"(object Form1: TTestForm
+  ClientWidth = 617
+  ClientHeight = 555
+  object Fill: TPanel
+    Left = 0
+    Top = 0
+    Width = 366
+    Height = 480
+    Align = alClient
+  end
+  object Separator: TBevel
+    Left = 366
+    Width = 2
+    Height = 480
+    Align = alRight
+  end
+  object Right: TPanel
+    Left = 368
+    Width = 249
+    Height = 480
+    Align = alRight
+  end
+  object Bottom: TPanel
+    Top = 480
+    Width = 617
+    Height = 75
+    Align = alBottom
+  end
+end)");
+  auto& fill = fw::FindRequired<fw::TPanel>(*form, L"Fill");
+  auto& right = fw::FindRequired<fw::TPanel>(*form, L"Right");
+  auto& bottom = fw::FindRequired<fw::TPanel>(*form, L"Bottom");
+  auto& separator = fw::FindRequired<fw::TBevel>(*form, L"Separator");
+  ASSERT_EQ(form->PixelsPerInch(), 96);
+
+  EXPECT_EQ(ChildRect(fill), (core::Rect{0, 0, 366, 480}));
+  EXPECT_EQ(separator.BoundsRect(), (core::Rect{366, 0, 368, 480}));
+  EXPECT_EQ(ChildRect(right), (core::Rect{368, 0, 617, 480}));
+  EXPECT_EQ(ChildRect(bottom), (core::Rect{0, 480, 617, 555}));
+
+  form->SetClientSize(717, 600);
+  EXPECT_EQ(ChildRect(fill), (core::Rect{0, 0, 466, 525}));
+  EXPECT_EQ(ChildRect(right), (core::Rect{468, 0, 717, 525}));
+  EXPECT_EQ(ChildRect(bottom), (core::Rect{0, 525, 717, 600}));
+
+  // A hidden docked control gives its room to the fill area.
+  right.SetVisible(false);
+  EXPECT_EQ(ChildRect(fill), (core::Rect{0, 0, 715, 525}));
+}
+
+TEST_F(FrameworkTest, OwnerDestroysWhatItOwnsLastCreatedFirstAndFreesEveryHandle) {
+  const long windowsBefore = fw::HandleCounts::Live(fw::HandleKind::Window);
+  const long gdiBefore = fw::HandleCounts::Live(fw::HandleKind::GdiObject);
+  std::vector<std::wstring> destroyed;
+  {
+    FormPtr form = NewForm();
+    form->Load(R"(object Form1: TTestForm
+  ClientWidth = 200
+  ClientHeight = 100
+  object A: TPanel
+    object B: TMemo
+    end
+    object L: TLabel
+      Caption = 'x'
+    end
+  end
+  object C: TListBox
+  end
+end)");
+    for (fw::TComponent* c : form->Components()) {
+      if (auto* panel = dynamic_cast<fw::TPanel*>(c)) panel->OnResize = nullptr;
+    }
+    form->OnDestroy = [&](fw::TComponent*) {
+      // Everything the form owns still exists when its destruction event runs.
+      for (fw::TComponent* c : form->Components()) destroyed.push_back(L"alive " + c->Name());
+    };
+    form->Show();
+    PumpMessages(50);
+    EXPECT_GT(fw::HandleCounts::Live(fw::HandleKind::Window), windowsBefore);
+  }
+  const std::vector<std::wstring> expected = {L"alive A", L"alive B", L"alive L", L"alive C"};
+  EXPECT_EQ(destroyed, expected);
+  EXPECT_EQ(fw::HandleCounts::Live(fw::HandleKind::Window), windowsBefore);
+  EXPECT_EQ(fw::HandleCounts::Live(fw::HandleKind::GdiObject), gdiBefore);
+}
+
+}  // namespace
+}  // namespace dorvane::test

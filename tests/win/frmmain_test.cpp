@@ -1,0 +1,238 @@
+// The main window in-process, on the two-monitor desktop that the test session
+// lays out: 1920x1080 primary at the origin, 1280x1024 to its right.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/text_format.h"
+#include "support.h"
+
+namespace dorvane::test {
+namespace {
+
+namespace mm = core::mouse_message;
+
+// The monitors in the system's enumeration order, found independently of the program.
+std::vector<RECT> EnumeratedMonitors() {
+  std::vector<RECT> rects;
+  EnumDisplayMonitors(
+      nullptr, nullptr,
+      [](HMONITOR monitor, HDC, LPRECT, LPARAM data) -> BOOL {
+        MONITORINFO info{};
+        info.cbSize = sizeof info;
+        GetMonitorInfoW(monitor, &info);
+        reinterpret_cast<std::vector<RECT>*>(data)->push_back(info.rcMonitor);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&rects));
+  return rects;
+}
+
+int MonitorNumberAt(int x, int y) {
+  const std::vector<RECT> rects = EnumeratedMonitors();
+  for (std::size_t i = 0; i < rects.size(); ++i) {
+    const POINT p{x, y};
+    if (PtInRect(&rects[i], p)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+MSLLHOOKSTRUCT Event(int x, int y, std::int16_t wheel = 0) {
+  MSLLHOOKSTRUCT event{};
+  event.pt = {x, y};
+  event.mouseData = static_cast<DWORD>(static_cast<std::uint16_t>(wheel)) << 16;
+  return event;
+}
+
+std::vector<std::wstring> LogLines(app::TFrmMain& form) {
+  std::vector<std::wstring> lines;
+  for (int i = 0; i < form.ListBoxLogAction->Count(); ++i) lines.push_back(form.ListBoxLogAction->Item(i));
+  return lines;
+}
+
+class FrmMainTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(EnumeratedMonitors().size(), 2u) << "the session must lay out two monitors";
+    left_ = MonitorNumberAt(10, 10);
+    right_ = MonitorNumberAt(1930, 10);
+    ASSERT_NE(left_, right_);
+  }
+  int left_ = -1;
+  int right_ = -1;
+};
+
+TEST_F(FrmMainTest, CreationFillsTheTextsAndDetectsSilently) {
+  SetCursorPos(1950, 40);
+  ProgramFixture program;
+  app::TFrmMain& form = program.Form();
+  ASSERT_TRUE(form.ToggleSwitchMakeSoundOnScreenChange->IsOn());
+
+  EXPECT_EQ(form.LabelCurrentMousePosition->Caption(), L"");
+  EXPECT_EQ(form.ListBoxLogAction->Count(), 0);
+  EXPECT_EQ(form.OldMonitorNum(), right_);
+  EXPECT_EQ(form.JvTrayIcon->IconIndex(), right_);
+  EXPECT_EQ(program.Sounds(), 0);
+
+  const std::vector<std::wstring> detected = form.MemoDetectedScreen->Lines();
+  ASSERT_EQ(detected.size(), 2u);
+  const std::wstring primaryLine = L"Monitor " + std::to_wstring(left_) + L" : 1920x1080  96 ppi (Primary)";
+  const std::wstring secondLine = L"Monitor " + std::to_wstring(right_) + L" : 1280x1024  96 ppi ";
+  EXPECT_EQ(detected[static_cast<std::size_t>(left_)], primaryLine);
+  EXPECT_EQ(detected[static_cast<std::size_t>(right_)], secondLine);
+
+  const std::vector<std::wstring> info = form.Memo2->Lines();
+  ASSERT_EQ(info.size(), 1u + 8u * 2u);
+  EXPECT_EQ(info[0], L"Current Monitor (mdNearest) : " + std::to_wstring(right_));
+  const std::size_t block = 1 + 8 * static_cast<std::size_t>(right_);
+  EXPECT_EQ(info[block + 1], L"Monitor : " + std::to_wstring(right_));
+  EXPECT_EQ(info[block + 2], L"Screen Width : 1920");
+  EXPECT_EQ(info[block + 3], L"Screen Height : 1080");
+  EXPECT_EQ(info[block + 4], L"Top : 0");
+  EXPECT_EQ(info[block + 5], L"Left : 1920");
+  EXPECT_EQ(info[block + 6], L"Width : 1280");
+  EXPECT_EQ(info[block + 7], L"Height : 1024");
+}
+
+TEST_F(FrmMainTest, BoundaryColumnsAndSoundFollowTheOption) {
+  SetCursorPos(100, 100);
+  ProgramFixture program;
+  app::TFrmMain& form = program.Form();
+  ASSERT_EQ(form.OldMonitorNum(), left_);
+
+  struct Step {
+    int x;
+    int expected;
+  };
+  // The pointer's 5x5 square counts for the monitor holding most of it, so the
+  // last two columns of the left monitor already belong to the right one.
+  const Step steps[] = {{1917, left_}, {1918, right_}, {1919, right_}, {1920, right_},
+                        {1917, left_}, {1919, right_}, {0, left_},     {3199, right_}};
+  int changes = 0;
+  int previous = left_;
+  for (const Step& step : steps) {
+    form.MouseEvent(mm::kMove, Event(step.x, 500));
+    EXPECT_EQ(form.OldMonitorNum(), step.expected) << "x " << step.x;
+    EXPECT_EQ(form.JvTrayIcon->IconIndex(), step.expected) << "x " << step.x;
+    EXPECT_EQ(form.Memo2->Lines().at(0), L"Current Monitor (mdNearest) : " + std::to_wstring(step.expected));
+    if (step.expected != previous) ++changes;
+    previous = step.expected;
+  }
+  EXPECT_EQ(program.Sounds(), changes);
+
+  form.ToggleSwitchMakeSoundOnScreenChange->SetChecked(false);
+  form.MouseEvent(mm::kMove, Event(10, 10));
+  form.MouseEvent(mm::kMove, Event(2000, 10));
+  EXPECT_EQ(form.OldMonitorNum(), right_);
+  EXPECT_EQ(program.Sounds(), changes) << "a change with the sound off stays silent";
+}
+
+TEST_F(FrmMainTest, SameMonitorChangesNothing) {
+  SetCursorPos(100, 100);
+  ProgramFixture program;
+  app::TFrmMain& form = program.Form();
+  form.Memo2->SetText(L"typed by the user");
+  form.MouseEvent(mm::kMove, Event(500, 500));
+  EXPECT_EQ(form.Memo2->Text(), L"typed by the user");
+  EXPECT_EQ(program.Sounds(), 0);
+}
+
+TEST_F(FrmMainTest, PositionTextFollowsEveryEvent) {
+  SetCursorPos(100, 100);
+  ProgramFixture program;
+  app::TFrmMain& form = program.Form();
+  form.MouseEvent(mm::kMove, Event(-1280, 200));
+  EXPECT_EQ(form.LabelCurrentMousePosition->Caption(), L"X: -1280  Y: 200");
+  form.MouseEvent(mm::kLeftDown, Event(3199, 1023));
+  EXPECT_EQ(form.LabelCurrentMousePosition->Caption(), L"X: 3199  Y: 1023");
+}
+
+TEST_F(FrmMainTest, LogFollowsTheOptionAndKeepsTheLastLineSelected) {
+  SetCursorPos(100, 100);
+  ProgramFixture program;
+  app::TFrmMain& form = program.Form();
+
+  form.MouseEvent(mm::kLeftDown, Event(5, 6));
+  EXPECT_EQ(form.ListBoxLogAction->Count(), 0) << "logging is off by default";
+
+  form.ToggleSwitchLogMouseAction->SetChecked(true);
+  form.MouseEvent(mm::kMove, Event(5, 6));
+  EXPECT_EQ(form.ListBoxLogAction->ItemIndex(), -1) << "a move on an empty log selects nothing";
+
+  form.MouseEvent(mm::kLeftDown, Event(-5, 6));
+  form.MouseEvent(mm::kLeftUp, Event(-4, 7));
+  form.MouseEvent(mm::kWheel, Event(1, 1, 120));
+  form.MouseEvent(mm::kWheel, Event(1, 1, 0));
+  form.MouseEvent(mm::kWheel, Event(1, 1, -120));
+  form.MouseEvent(mm::kExtraDown, Event(1, 1));
+  form.MouseEvent(mm::kHorizontalWheel, Event(1, 1, 120));
+  form.MouseEvent(mm::kRightDown, Event(2, 3));
+  form.MouseEvent(mm::kRightUp, Event(2, 3));
+  form.MouseEvent(mm::kMiddleDown, Event(8, 9));
+  form.MouseEvent(mm::kMiddleUp, Event(8, 9));
+  form.MouseEvent(mm::kLeftDouble, Event(8, 9));
+  const std::vector<std::wstring> expected = {
+      L"pressed left button (-5, 6)",   L"released left button (-4, 7)", L"scrolled wheel (up)",
+      L"scrolled wheel (down)",         L"scrolled wheel (down)",        L"pressed right button (2, 3)",
+      L"released right button (2, 3)",  L"pressed middle button (8, 9)", L"released middle button (8, 9)",
+  };
+  EXPECT_EQ(LogLines(form), expected);
+  EXPECT_EQ(form.ListBoxLogAction->ItemIndex(), static_cast<int>(expected.size()) - 1);
+
+  // A move re-selects the last line after the user picked another one.
+  form.ListBoxLogAction->SetItemIndex(0);
+  form.MouseEvent(mm::kMove, Event(5, 6));
+  EXPECT_EQ(form.ListBoxLogAction->ItemIndex(), static_cast<int>(expected.size()) - 1);
+
+  // Off keeps the lines and stops both logging and re-selection; on continues.
+  form.ToggleSwitchLogMouseAction->SetChecked(false);
+  form.ListBoxLogAction->SetItemIndex(0);
+  form.MouseEvent(mm::kLeftDown, Event(5, 6));
+  EXPECT_EQ(form.ListBoxLogAction->Count(), static_cast<int>(expected.size()));
+  EXPECT_EQ(form.ListBoxLogAction->ItemIndex(), 0);
+  form.ToggleSwitchLogMouseAction->SetChecked(true);
+  form.MouseEvent(mm::kLeftUp, Event(5, 6));
+  EXPECT_EQ(form.ListBoxLogAction->Item(static_cast<int>(expected.size())), L"released left button (5, 6)");
+}
+
+// Real input through the installed hook. Inside the hook the cursor position is
+// still the one before the event, so a single jump must be judged by the event's
+// own point.
+TEST_F(FrmMainTest, RealInputReachesTheHookAndASingleJumpIsSeen) {
+  SetCursorPos(100, 100);
+  ProgramFixture program;
+  app::TFrmMain& form = program.Form();
+  form.ToggleSwitchLogMouseAction->SetChecked(true);
+  ASSERT_TRUE(app::HookHandle);
+  PumpMessages(100);
+
+  SendMoveTo(2000, 100);  // one jump onto the right monitor
+  PumpMessages(3000, [&] { return form.LabelCurrentMousePosition->Caption() == L"X: 2000  Y: 100"; });
+  EXPECT_EQ(form.LabelCurrentMousePosition->Caption(), L"X: 2000  Y: 100");
+  EXPECT_EQ(form.OldMonitorNum(), right_);
+  EXPECT_EQ(form.Memo2->Lines().at(0), L"Current Monitor (mdNearest) : " + std::to_wstring(right_));
+
+  SendClick(MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+  PumpMessages(3000, [&] { return form.ListBoxLogAction->Count() == 2; });
+  const std::vector<std::wstring> expected = {L"pressed left button (2000, 100)", L"released left button (2000, 100)"};
+  EXPECT_EQ(LogLines(form), expected);
+  EXPECT_EQ(form.ListBoxLogAction->ItemIndex(), 1);
+  EXPECT_TRUE(program.Reports().empty());
+}
+
+TEST_F(FrmMainTest, DestructionRemovesTheHookBeforeTheWindowGoes) {
+  SetCursorPos(100, 100);
+  {
+    ProgramFixture program;
+    ASSERT_TRUE(app::HookHandle);
+  }
+  EXPECT_FALSE(app::HookHandle);
+  EXPECT_EQ(app::FrmMain, nullptr);
+  EXPECT_EQ(fw::HandleCounts::Live(fw::HandleKind::Hook), 0);
+  EXPECT_EQ(fw::HandleCounts::Live(fw::HandleKind::Window), 0);
+}
+
+}  // namespace
+}  // namespace dorvane::test

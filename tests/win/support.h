@@ -1,0 +1,47 @@
+#pragma once
+// Shared pieces of the Win32 tests: the program's start-up as the entry runs it,
+// and message pumping, since the hook and the windows only act while messages
+// are retrieved.
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/UDmMain.h"
+#include "app/UFrmMain.h"
+#include "framework/application.h"
+
+namespace dorvane::test {
+
+// Retrieves and dispatches messages for `milliseconds`, or until `done` is true.
+void PumpMessages(int milliseconds, const std::function<bool()>& done = nullptr);
+
+// The program as its entry creates it: application, data module, main window.
+// Errors that the application would show in a message box are collected instead.
+class ProgramFixture {
+ public:
+  ProgramFixture();
+  ~ProgramFixture();
+  app::TFrmMain& Form() { return *app::FrmMain; }
+  const std::vector<std::wstring>& Reports() const { return reports_; }
+  int Sounds() const { return sounds_; }
+
+ private:
+  std::unique_ptr<fw::TApplication> application_;
+  std::vector<std::wstring> reports_;
+  int sounds_ = 0;
+};
+
+// Real input: an absolute move to a pixel of the virtual desktop, and a click
+// where the pointer is. (Relative moves are echoed back by Wine's X driver as a
+// second move, so tests move absolutely.)
+void SendMoveTo(int x, int y);
+void SendClick(DWORD downFlag, DWORD upFlag);
+
+// A point's monitor number in the program's monitor list.
+std::vector<RECT> MonitorRects();
+
+}  // namespace dorvane::test
