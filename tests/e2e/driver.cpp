@@ -1,0 +1,216 @@
+#include "driver.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace dorvane::e2e {
+namespace {
+
+constexpr wchar_t kCaption[] = L"Ostrel Informatique";
+
+std::wstring ExecutablePath() {
+  const char* path = std::getenv("DORVANE_EXE");
+  if (path == nullptr || *path == '\0') throw std::runtime_error("DORVANE_EXE is not set");
+  std::wstring windows = L"Z:";  // Wine's drive for the Unix root
+  for (const char* p = path; *p != '\0'; ++p) windows += *p == '/' ? L'\\' : static_cast<wchar_t>(*p);
+  return windows;
+}
+
+struct FindMain {
+  DWORD processId;
+  HWND found;
+};
+
+}  // namespace
+
+bool WaitFor(int milliseconds, const std::function<bool()>& done) {
+  const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(milliseconds);
+  for (;;) {
+    if (done()) return true;
+    if (GetTickCount64() >= end) return false;
+    Sleep(20);
+  }
+}
+
+Program::Program() {
+  std::wstring command = L"\"" + ExecutablePath() + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process_)) {
+    throw std::runtime_error("cannot start Dorvane.exe");
+  }
+  FindMain find{process_.dwProcessId, nullptr};
+  WaitFor(30000, [&] {
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+          auto* f = reinterpret_cast<FindMain*>(data);
+          DWORD pid = 0;
+          GetWindowThreadProcessId(window, &pid);
+          if (pid == f->processId && IsWindowVisible(window) && WindowText(window) == kCaption) {
+            f->found = window;
+            return FALSE;
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&find));
+    return find.found != nullptr;
+  });
+  main_ = find.found;
+  if (main_ == nullptr) throw std::runtime_error("Dorvane.exe showed no main window");
+}
+
+Program::~Program() {
+  if (Running()) {
+    TerminateProcess(process_.hProcess, 99);
+    WaitForSingleObject(process_.hProcess, 5000);
+  }
+  CloseHandle(process_.hThread);
+  CloseHandle(process_.hProcess);
+}
+
+bool Program::Running() const { return WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT; }
+
+DWORD Program::CloseAndWait() {
+  PostMessageW(main_, WM_CLOSE, 0, 0);
+  if (WaitForSingleObject(process_.hProcess, 15000) != WAIT_OBJECT_0) return STILL_ACTIVE;
+  DWORD code = 0;
+  GetExitCodeProcess(process_.hProcess, &code);
+  return code;
+}
+
+std::vector<ChildWindow> Program::Children() const {
+  struct Collect {
+    HWND main;
+    std::vector<ChildWindow> children;
+  } collect{main_, {}};
+  EnumChildWindows(
+      main_,
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* c = reinterpret_cast<Collect*>(data);
+        wchar_t name[64] = {};
+        GetClassNameW(window, name, 64);
+        RECT r{};
+        GetWindowRect(window, &r);
+        MapWindowPoints(nullptr, c->main, reinterpret_cast<POINT*>(&r), 2);
+        c->children.push_back({window, name, r});
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&collect));
+  std::stable_sort(collect.children.begin(), collect.children.end(), [](const ChildWindow& a, const ChildWindow& b) {
+    return a.rect.top != b.rect.top ? a.rect.top < b.rect.top : a.rect.left < b.rect.left;
+  });
+  return collect.children;
+}
+
+HWND Program::Child(const wchar_t* className, int index) const {
+  int seen = 0;
+  for (const ChildWindow& child : Children()) {
+    if (_wcsicmp(child.className.c_str(), className) == 0 && seen++ == index) return child.window;
+  }
+  return nullptr;
+}
+
+// The three switches share the options strip at the bottom: sound above logging
+// on the left, keep-on-top on the right. Found by place, as a user finds them.
+HWND Program::Switch(int which) const {
+  std::vector<ChildWindow> switches;
+  for (const ChildWindow& child : Children()) {
+    if (child.className == L"DorvaneControl" && child.rect.bottom - child.rect.top == 25) switches.push_back(child);
+  }
+  if (switches.size() != 3) return nullptr;
+  std::sort(switches.begin(), switches.end(), [](const ChildWindow& a, const ChildWindow& b) {
+    return a.rect.left != b.rect.left ? a.rect.left < b.rect.left : a.rect.top < b.rect.top;
+  });
+  return switches[static_cast<std::size_t>(which)].window;  // sound, logging, keep-on-top
+}
+
+std::wstring WindowText(HWND window) {
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) return L"";
+  std::wstring text(length + 1, L'\0');
+  DWORD_PTR copied = 0;
+  SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, 5000,
+                      &copied);
+  text.resize(copied);
+  return text;
+}
+
+std::vector<std::wstring> Lines(const std::wstring& text) {
+  std::vector<std::wstring> lines;
+  if (text.empty()) return lines;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = text.find(L"\r\n", start);
+    lines.push_back(text.substr(start, end - start));
+    if (end == std::wstring::npos) return lines;
+    start = end + 2;
+  }
+}
+
+std::vector<std::wstring> ListItems(HWND list) {
+  std::vector<std::wstring> items;
+  const auto count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    const auto length = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
+    std::wstring text(static_cast<std::size_t>(std::max<LRESULT>(length, 0)) + 1, L'\0');
+    const auto got = SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    items.push_back(text);
+  }
+  return items;
+}
+
+int ListSelection(HWND list) { return static_cast<int>(SendMessageW(list, LB_GETCURSEL, 0, 0)); }
+
+void MoveTo(int x, int y) {
+  const int left = GetSystemMetrics(SM_XVIRTUALSCREEN);
+  const int top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  const int width = GetSystemMetrics(SM_CXVIRTUALSCREEN);
+  const int height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+  // n in 0..65535 lands on left + n * width / 65536, rounded down: the smallest n
+  // for the pixel is this ceiling.
+  const auto normalise = [](int offset, int size) {
+    return static_cast<LONG>((static_cast<long long>(offset) * 65536 + size - 1) / size);
+  };
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dx = normalise(x - left, width);
+  input.mi.dy = normalise(y - top, height);
+  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK;
+  // Wine's X driver takes the pointer back to where X has it at its next look, and
+  // only SetCursorPos moves X's pointer, when the position changes. So X's pointer
+  // goes first to the pixel below (same column, same monitor there), then the real
+  // input moves one pixel up: a move that the hook sees, unlike SetCursorPos.
+  SetCursorPos(x, y + 1);
+  SendInput(1, &input, sizeof input);
+}
+
+void Click(DWORD downFlag, DWORD upFlag) {
+  INPUT inputs[2]{};
+  inputs[0].type = inputs[1].type = INPUT_MOUSE;
+  inputs[0].mi.dwFlags = downFlag;
+  inputs[1].mi.dwFlags = upFlag;
+  SendInput(2, inputs, sizeof inputs[0]);
+}
+
+void ClickAt(int x, int y) {
+  MoveTo(x, y);
+  Click(MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+}
+
+void Wheel(int delta) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.mouseData = static_cast<DWORD>(delta);
+  input.mi.dwFlags = MOUSEEVENTF_WHEEL;
+  SendInput(1, &input, sizeof input);
+}
+
+void ClickWindow(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+}  // namespace dorvane::e2e

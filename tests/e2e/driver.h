@@ -1,0 +1,66 @@
+#pragma once
+// Drives the real Dorvane.exe from another process: starts it, sends it real
+// input and reads its state from outside (window texts, EDIT and LISTBOX
+// contents, window rectangles and styles).
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace dorvane::e2e {
+
+// Polls `done` until it holds or `milliseconds` pass; true when it held.
+bool WaitFor(int milliseconds, const std::function<bool()>& done);
+
+struct ChildWindow {
+  HWND window;
+  std::wstring className;
+  RECT rect;  // in the main window's client coordinates
+};
+
+class Program {
+ public:
+  // Starts the executable named by DORVANE_EXE (a Unix path) and waits for its
+  // main window.
+  Program();
+  ~Program();
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  HWND MainWindow() const { return main_; }
+  std::vector<ChildWindow> Children() const;
+  // The i-th child of a class, ordered top to bottom, then left to right.
+  HWND Child(const wchar_t* className, int index) const;
+  HWND MemoDetectedScreen() const { return Child(L"EDIT", 0); }
+  HWND Memo2() const { return Child(L"EDIT", 1); }
+  HWND LogList() const { return Child(L"LISTBOX", 0); }
+  // The option switches, found by their places in the options strip.
+  HWND SoundSwitch() const { return Switch(0); }
+  HWND LogSwitch() const { return Switch(1); }
+  HWND KeepOnTopSwitch() const { return Switch(2); }
+
+  // Asks the window to close and waits for the process; its exit code.
+  DWORD CloseAndWait();
+  bool Running() const;
+
+ private:
+  HWND Switch(int which) const;
+  PROCESS_INFORMATION process_{};
+  HWND main_ = nullptr;
+};
+
+std::wstring WindowText(HWND window);
+std::vector<std::wstring> Lines(const std::wstring& text);
+std::vector<std::wstring> ListItems(HWND list);
+int ListSelection(HWND list);
+
+// Real input, as a user's mouse makes it.
+void MoveTo(int x, int y);
+void ClickAt(int x, int y);
+void Click(DWORD downFlag, DWORD upFlag);
+void Wheel(int delta);
+void ClickWindow(HWND window);
+
+}  // namespace dorvane::e2e

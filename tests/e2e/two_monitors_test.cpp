@@ -1,0 +1,108 @@
+// The real program on a desktop of two monitors: 1920x1080 primary at the
+// origin and 1280x1024 to its right.
+
+#include <gtest/gtest.h>
+
+#include "driver.h"
+
+namespace dorvane::e2e {
+namespace {
+
+std::wstring CurrentMonitorLine(const Program& program) {
+  const std::vector<std::wstring> lines = Lines(WindowText(program.Memo2()));
+  return lines.empty() ? L"" : lines[0];
+}
+
+int MonitorNumberAt(int x, int y) {
+  struct Search {
+    POINT point;
+    int index;
+    int found;
+  } search{{x, y}, 0, -1};
+  EnumDisplayMonitors(
+      nullptr, nullptr,
+      [](HMONITOR, HDC, LPRECT rect, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        if (PtInRect(rect, s->point)) s->found = s->index;
+        ++s->index;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+TEST(TwoMonitors, StartsWithItsCaptionAndEndsWithCodeZeroWhenClosed) {
+  Program program;
+  EXPECT_TRUE(IsWindowVisible(program.MainWindow()));
+  EXPECT_EQ(WindowText(program.MainWindow()), L"Ostrel Informatique");
+  EXPECT_EQ(program.CloseAndWait(), 0u);
+}
+
+TEST(TwoMonitors, DetectedScreensListEachMonitorOnceWithThePrimaryMarked) {
+  Program program;
+  const std::vector<std::wstring> lines = Lines(WindowText(program.MemoDetectedScreen()));
+  ASSERT_EQ(lines.size(), 2u);
+  const int primary = MonitorNumberAt(0, 0);
+  const int second = MonitorNumberAt(1920, 0);
+  EXPECT_EQ(lines[static_cast<std::size_t>(primary)],
+            L"Monitor " + std::to_wstring(primary) + L" : 1920x1080  96 ppi (Primary)");
+  EXPECT_EQ(lines[static_cast<std::size_t>(second)],
+            L"Monitor " + std::to_wstring(second) + L" : 1280x1024  96 ppi ");
+  EXPECT_EQ(program.CloseAndWait(), 0u);
+}
+
+TEST(TwoMonitors, InformationFollowsThePointerAcrossTheEdgeBothWays) {
+  Program program;
+  const int left = MonitorNumberAt(0, 0);
+  const int right = MonitorNumberAt(1920, 0);
+  const auto expect = [&](int x, int monitor) {
+    MoveTo(x, 600);
+    const std::wstring wanted = L"Current Monitor (mdNearest) : " + std::to_wstring(monitor);
+    EXPECT_TRUE(WaitFor(5000, [&] { return CurrentMonitorLine(program) == wanted; }))
+        << "x " << x << ": " << testing::PrintToString(CurrentMonitorLine(program));
+    POINT p{};
+    GetCursorPos(&p);
+    EXPECT_EQ(p.x, x) << "the pointer did not land where the test meant";
+  };
+  expect(100, left);
+  expect(1917, left);
+  expect(1918, right);  // three of the pointer's five columns lie on the right monitor
+  expect(1917, left);
+  expect(1919, right);
+  expect(1917, left);
+  expect(2500, right);  // a single jump
+  expect(10, left);
+  EXPECT_EQ(Lines(WindowText(program.Memo2())).size(), 1u + 8u * 2u);
+  EXPECT_EQ(program.CloseAndWait(), 0u);
+}
+
+TEST(TwoMonitors, WithLoggingOnClicksAndWheelTurnsAreLoggedAndTheLastLineSelected) {
+  Program program;
+  HWND log = program.LogList();
+  ASSERT_NE(log, nullptr);
+  ClickWindow(program.LogSwitch());
+  // The hook sees the release before the switch does, so the click that turns
+  // logging on is not logged itself.
+  Sleep(500);
+  EXPECT_TRUE(ListItems(log).empty());
+
+  ClickAt(2500, 700);
+  Click(MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP);
+  Wheel(120);
+  Wheel(-120);
+  Click(MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP);
+  const std::vector<std::wstring> expected = {
+      L"pressed left button (2500, 700)",   L"released left button (2500, 700)",
+      L"pressed right button (2500, 700)",  L"released right button (2500, 700)",
+      L"scrolled wheel (up)",               L"scrolled wheel (down)",
+      L"pressed middle button (2500, 700)", L"released middle button (2500, 700)",
+  };
+  EXPECT_TRUE(WaitFor(5000, [&] { return ListItems(log).size() == expected.size(); }));
+  const std::vector<std::wstring> items = ListItems(log);
+  EXPECT_EQ(items, expected);
+  EXPECT_EQ(ListSelection(log), static_cast<int>(items.size()) - 1);
+  EXPECT_EQ(program.CloseAndWait(), 0u);
+}
+
+}  // namespace
+}  // namespace dorvane::e2e
