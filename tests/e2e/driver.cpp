@@ -12,7 +12,8 @@ constexpr wchar_t kCaption[] = L"Ostrel Informatique";
 std::wstring ExecutablePath() {
   const char* path = std::getenv("DORVANE_EXE");
   if (path == nullptr || *path == '\0') throw std::runtime_error("DORVANE_EXE is not set");
-  std::wstring windows = L"Z:";  // Wine's drive for the Unix root
+  // Under Wine a Unix path is reached through the drive of the Unix root.
+  std::wstring windows = *path == '/' ? L"Z:" : L"";
   for (const char* p = path; *p != '\0'; ++p) windows += *p == '/' ? L'\\' : static_cast<wchar_t>(*p);
   return windows;
 }
