@@ -16,6 +16,8 @@ namespace {
 
 using fw::FindRequired;
 
+constexpr UINT kApplyPendingView = WM_APP + 1;
+
 core::MonitorFacts Facts(const fw::TMonitor& monitor, bool withDensity) {
   const RECT r = monitor.BoundsRect();
   core::MonitorFacts facts;
@@ -144,7 +146,40 @@ void TFrmMain::UpdateCurrentMonitorAt(POINT point) {
   std::vector<core::MonitorFacts> facts;
   facts.reserve(static_cast<std::size_t>(blocks));
   for (int i = 0; i < blocks; ++i) facts.push_back(Facts(*fw::Screen->Monitors(i), false));
-  Memo2->SetText(fw::Widen(core::MonitorInformationText(number, fw::Screen->Width(), fw::Screen->Height(), facts)));
+  ShowMonitorInformation(
+      fw::Widen(core::MonitorInformationText(number, fw::Screen->Width(), fw::Screen->Height(), facts)));
+}
+
+void TFrmMain::ShowMonitorInformation(std::wstring text) {
+  if (!inHook_) {
+    Memo2->SetText(text);
+    return;
+  }
+  pending_.monitorInformation = std::move(text);
+  SchedulePendingView();
+}
+
+void TFrmMain::SchedulePendingView() {
+  if (pending_.posted) return;
+  pending_.posted = PostMessageW(Handle(), kApplyPendingView, 0, 0) != FALSE;
+}
+
+void TFrmMain::ApplyPendingView() {
+  PendingView view = std::move(pending_);
+  pending_ = PendingView{};
+  if (view.monitorInformation) Memo2->SetText(*view.monitorInformation);
+  if (view.selectLastLine || !view.logLines.empty()) {
+    const int excess = ListBoxLogAction->Count() + static_cast<int>(view.logLines.size()) - logCapacity_;
+    ListBoxLogAction->AppendAndSelectLast(view.logLines, std::max(excess, 0));
+  }
+}
+
+LRESULT TFrmMain::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kApplyPendingView) {
+    ApplyPendingView();
+    return 0;
+  }
+  return fw::TForm::WndProc(message, wParam, lParam);
 }
 
 void TFrmMain::PlayScreenChangeSound() {
@@ -152,13 +187,22 @@ void TFrmMain::PlayScreenChangeSound() {
 }
 
 void TFrmMain::MouseEvent(unsigned message, const MSLLHOOKSTRUCT& event) {
+  // A windowless label only marks its area for the next paint: cheap enough here.
   LabelCurrentMousePosition->SetCaption(fw::Widen(core::PositionText(event.pt.x, event.pt.y)));
-  UpdateCurrentMonitorAt(event.pt);
+  {
+    struct InHook {
+      bool& flag;
+      explicit InHook(bool& f) : flag(f) { flag = true; }
+      ~InHook() { flag = false; }
+    } inHook(inHook_);
+    UpdateCurrentMonitorAt(event.pt);
+  }
   if (!ToggleSwitchLogMouseAction->IsOn()) return;
   if (const auto line = core::LogLine(message, event.pt.x, event.pt.y, event.mouseData)) {
-    ListBoxLogAction->AddItem(fw::Widen(*line));
+    pending_.logLines.push_back(fw::Widen(*line));
   }
-  ListBoxLogAction->SetItemIndex(ListBoxLogAction->Count() - 1);
+  pending_.selectLastLine = true;
+  SchedulePendingView();
 }
 
 LRESULT CALLBACK LowLevelMouseCallback(int nCode, WPARAM wParam, LPARAM lParam) {

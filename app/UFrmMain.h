@@ -5,6 +5,9 @@
 #include <windows.h>
 
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "components/Ostrel.Components.TitledPanel.h"
 #include "components/Ostrel.Components.ToggleSwitch.h"
@@ -56,6 +59,14 @@ class TFrmMain : public fw::TForm, private fw::EventBinder {
   // is still the one before the event.
   void UpdateCurrentMonitorAt(POINT point);
   int OldMonitorNum() const { return FOldMonitorNum; }
+  // Shows what the hook left for the screen: log lines, the selection of the last
+  // one, the monitor information. Runs from the message loop right after the hook.
+  void ApplyPendingView();
+
+  // The log keeps the newest lines and drops older ones beyond this many.
+  static constexpr int kDefaultLogCapacity = 100000;
+  int LogCapacity() const { return logCapacity_; }
+  void SetLogCapacity(int lines) { logCapacity_ = lines; }
 
   // What Label2Click asks the shell to open.
   static const wchar_t* const kMakerAddress;
@@ -65,10 +76,26 @@ class TFrmMain : public fw::TForm, private fw::EventBinder {
   void PlayScreenChangeSound();
   void ApplyKeepOnTop();
 
+  void ShowMonitorInformation(std::wstring text);
+  void SchedulePendingView();
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
   fw::TNotifyEvent FindNotifyHandler(std::string_view name) override;
   fw::TComponent* FindComponentReference(std::string_view name) override;
 
   int FOldMonitorNum = -1;
+
+  // Inside the hook, every mouse of the desktop waits; a visible list box or memo
+  // with a scroll bar may take milliseconds to change, so the hook leaves their
+  // changes here and the message loop applies them at once after it.
+  struct PendingView {
+    std::vector<std::wstring> logLines;
+    bool selectLastLine = false;
+    std::optional<std::wstring> monitorInformation;
+    bool posted = false;
+  } pending_;
+  bool inHook_ = false;
+  int logCapacity_ = kDefaultLogCapacity;
 };
 
 extern TFrmMain* FrmMain;

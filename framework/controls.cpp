@@ -102,10 +102,14 @@ void TControl::AdoptFont(const TFont& font) {
 void TControl::SetBounds(int left, int top, int width, int height) {
   const core::Rect next{left, top, left + width, top + height};
   if (next == bounds_) return;
-  if (!IsWindowed() && parent_ != nullptr) parent_->InvalidateArea(bounds_);
+  if (!IsWindowed() && parent_ != nullptr) {
+    // One request for old and new places together: each is a round trip to the
+    // window system.
+    parent_->InvalidateArea({std::min(bounds_.left, next.left), std::min(bounds_.top, next.top),
+                             std::max(bounds_.right, next.right), std::max(bounds_.bottom, next.bottom)});
+  }
   bounds_ = next;
   BoundsChanged();
-  if (!IsWindowed() && parent_ != nullptr) parent_->InvalidateArea(bounds_);
   if (align_ != TAlign::alNone) RequestParentRealign();
 }
 

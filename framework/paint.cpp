@@ -4,6 +4,11 @@
 
 namespace dorvane::fw {
 
+HDC MeasuringDc() {
+  static UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
+  return dc.get();
+}
+
 void FillSolid(HDC dc, const RECT& area, TColor color) {
   // ExtTextOut with ETO_OPAQUE fills without a brush to create and free.
   const COLORREF previous = SetBkColor(dc, ColorToRgb(color));

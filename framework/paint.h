@@ -10,6 +10,11 @@ namespace dorvane::fw {
 
 inline RECT ToRect(const core::Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
+// A device context for measuring text, kept for the whole run: labels measure
+// themselves at every change of caption, and the pointer's position changes with
+// every mouse event.
+HDC MeasuringDc();
+
 void FillSolid(HDC dc, const RECT& area, TColor color);
 // A 3-D frame `width` pixels wide, drawn inside `area`, which shrinks by it.
 void Frame3D(HDC dc, RECT& area, TColor topLeft, TColor bottomRight, int width);

@@ -1,5 +1,6 @@
 #include "framework/stdctrls.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "framework/paint.h"
@@ -132,8 +133,10 @@ void TLabel::SetLayout(TTextLayout value) {
 }
 
 void TLabel::TextChanged() {
+  // A new size repaints the old and new places; otherwise the text alone changes.
+  const core::Rect before = BoundsRect();
   AdjustSize();
-  Invalidate();
+  if (BoundsRect() == before) Invalidate();
 }
 
 void TLabel::FontChanged() {
@@ -145,13 +148,12 @@ void TLabel::Loaded() { AdjustSize(); }
 
 void TLabel::AdjustSize() {
   if (!autoSize_ || IsLoading()) return;
-  WindowDc screen(nullptr);
-  SelectedObject font(screen.get(), Font().Handle());
+  HDC dc = MeasuringDc();
+  SelectedObject font(dc, Font().Handle());
   RECT r{0, 0, 0, 0};
   // An empty caption still takes one line's height, as a label does.
   const std::wstring& text = Caption().empty() ? std::wstring(L" ") : Caption();
-  DrawTextW(screen.get(), text.c_str(), static_cast<int>(text.size()), &r,
-            DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
   const int width = Caption().empty() ? 0 : r.right - r.left;
   const int height = r.bottom - r.top;
   int left = Left();
@@ -316,6 +318,27 @@ void TListBox::AddItem(const std::wstring& text) {
   } else {
     pendingItems_.push_back(text);
   }
+}
+
+void TListBox::AppendAndSelectLast(const std::vector<std::wstring>& lines, int dropFirst) {
+  HWND window = Window();
+  if (window == nullptr) {
+    for (const std::wstring& line : lines) pendingItems_.push_back(line);
+    const auto drop = std::min<std::size_t>(static_cast<std::size_t>(std::max(dropFirst, 0)), pendingItems_.size());
+    pendingItems_.erase(pendingItems_.begin(), pendingItems_.begin() + static_cast<std::ptrdiff_t>(drop));
+    return;
+  }
+  SendMessageW(window, WM_SETREDRAW, FALSE, 0);
+  struct RedrawAgain {
+    HWND window;
+    ~RedrawAgain() {
+      SendMessageW(window, WM_SETREDRAW, TRUE, 0);
+      InvalidateRect(window, nullptr, TRUE);
+    }
+  } redrawAgain{window};
+  for (const std::wstring& line : lines) AddItem(line);
+  for (int i = 0; i < dropFirst && Count() > 0; ++i) SendMessageW(window, LB_DELETESTRING, 0, 0);
+  SetItemIndex(Count() - 1);
 }
 
 void TListBox::Clear() {

@@ -85,6 +85,10 @@ class TListBox : public TWinControl {
   int Count() const;
   std::wstring Item(int index) const;
   void AddItem(const std::wstring& text);
+  // Appends the lines, drops the first `dropFirst` ones and selects the last line,
+  // with one repaint for the lot: each change of a visible list's scroll bar can
+  // cost milliseconds.
+  void AppendAndSelectLast(const std::vector<std::wstring>& lines, int dropFirst);
   void Clear();
   int ItemIndex() const;
   void SetItemIndex(int index);

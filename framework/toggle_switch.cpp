@@ -161,12 +161,12 @@ void TCustomToggleSwitch::AdjustSize() {
   int width = switchWidth_;
   int height = switchHeight_;
   if (showStateCaption_) {
-    WindowDc screen(nullptr);
-    SelectedObject font(screen.get(), Font().Handle());
+    HDC dc = MeasuringDc();
+    SelectedObject font(dc, Font().Handle());
     int textWidth = 0;
     for (const std::wstring* text : {&captions_.CaptionOn(), &captions_.CaptionOff()}) {
       SIZE size{};
-      GetTextExtentPoint32W(screen.get(), text->c_str(), static_cast<int>(text->size()), &size);
+      GetTextExtentPoint32W(dc, text->c_str(), static_cast<int>(text->size()), &size);
       textWidth = std::max(textWidth, static_cast<int>(size.cx));
       height = std::max(height, static_cast<int>(size.cy));
     }

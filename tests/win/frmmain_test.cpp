@@ -46,6 +46,12 @@ MSLLHOOKSTRUCT Event(int x, int y, std::int16_t wheel = 0) {
   return event;
 }
 
+// One hook event, then what the message loop does right after it.
+void Hook(app::TFrmMain& form, unsigned message, const MSLLHOOKSTRUCT& event) {
+  form.MouseEvent(message, event);
+  PumpMessages(0);
+}
+
 std::vector<std::wstring> LogLines(app::TFrmMain& form) {
   std::vector<std::wstring> lines;
   for (int i = 0; i < form.ListBoxLogAction->Count(); ++i) lines.push_back(form.ListBoxLogAction->Item(i));
@@ -113,7 +119,7 @@ TEST_F(FrmMainTest, BoundaryColumnsAndSoundFollowTheOption) {
   int changes = 0;
   int previous = left_;
   for (const Step& step : steps) {
-    form.MouseEvent(mm::kMove, Event(step.x, 500));
+    Hook(form, mm::kMove, Event(step.x, 500));
     EXPECT_EQ(form.OldMonitorNum(), step.expected) << "x " << step.x;
     EXPECT_EQ(form.JvTrayIcon->IconIndex(), step.expected) << "x " << step.x;
     EXPECT_EQ(form.Memo2->Lines().at(0), L"Current Monitor (mdNearest) : " + std::to_wstring(step.expected));
@@ -123,8 +129,8 @@ TEST_F(FrmMainTest, BoundaryColumnsAndSoundFollowTheOption) {
   EXPECT_EQ(program.Sounds(), changes);
 
   form.ToggleSwitchMakeSoundOnScreenChange->SetChecked(false);
-  form.MouseEvent(mm::kMove, Event(10, 10));
-  form.MouseEvent(mm::kMove, Event(2000, 10));
+  Hook(form, mm::kMove, Event(10, 10));
+  Hook(form, mm::kMove, Event(2000, 10));
   EXPECT_EQ(form.OldMonitorNum(), right_);
   EXPECT_EQ(program.Sounds(), changes) << "a change with the sound off stays silent";
 }
@@ -134,7 +140,7 @@ TEST_F(FrmMainTest, SameMonitorChangesNothing) {
   ProgramFixture program;
   app::TFrmMain& form = program.Form();
   form.Memo2->SetText(L"typed by the user");
-  form.MouseEvent(mm::kMove, Event(500, 500));
+  Hook(form, mm::kMove, Event(500, 500));
   EXPECT_EQ(form.Memo2->Text(), L"typed by the user");
   EXPECT_EQ(program.Sounds(), 0);
 }
@@ -143,9 +149,9 @@ TEST_F(FrmMainTest, PositionTextFollowsEveryEvent) {
   SetCursorPos(100, 100);
   ProgramFixture program;
   app::TFrmMain& form = program.Form();
-  form.MouseEvent(mm::kMove, Event(-1280, 200));
+  Hook(form, mm::kMove, Event(-1280, 200));
   EXPECT_EQ(form.LabelCurrentMousePosition->Caption(), L"X: -1280  Y: 200");
-  form.MouseEvent(mm::kLeftDown, Event(3199, 1023));
+  Hook(form, mm::kLeftDown, Event(3199, 1023));
   EXPECT_EQ(form.LabelCurrentMousePosition->Caption(), L"X: 3199  Y: 1023");
 }
 
@@ -154,25 +160,25 @@ TEST_F(FrmMainTest, LogFollowsTheOptionAndKeepsTheLastLineSelected) {
   ProgramFixture program;
   app::TFrmMain& form = program.Form();
 
-  form.MouseEvent(mm::kLeftDown, Event(5, 6));
+  Hook(form, mm::kLeftDown, Event(5, 6));
   EXPECT_EQ(form.ListBoxLogAction->Count(), 0) << "logging is off by default";
 
   form.ToggleSwitchLogMouseAction->SetChecked(true);
-  form.MouseEvent(mm::kMove, Event(5, 6));
+  Hook(form, mm::kMove, Event(5, 6));
   EXPECT_EQ(form.ListBoxLogAction->ItemIndex(), -1) << "a move on an empty log selects nothing";
 
-  form.MouseEvent(mm::kLeftDown, Event(-5, 6));
-  form.MouseEvent(mm::kLeftUp, Event(-4, 7));
-  form.MouseEvent(mm::kWheel, Event(1, 1, 120));
-  form.MouseEvent(mm::kWheel, Event(1, 1, 0));
-  form.MouseEvent(mm::kWheel, Event(1, 1, -120));
-  form.MouseEvent(mm::kExtraDown, Event(1, 1));
-  form.MouseEvent(mm::kHorizontalWheel, Event(1, 1, 120));
-  form.MouseEvent(mm::kRightDown, Event(2, 3));
-  form.MouseEvent(mm::kRightUp, Event(2, 3));
-  form.MouseEvent(mm::kMiddleDown, Event(8, 9));
-  form.MouseEvent(mm::kMiddleUp, Event(8, 9));
-  form.MouseEvent(mm::kLeftDouble, Event(8, 9));
+  Hook(form, mm::kLeftDown, Event(-5, 6));
+  Hook(form, mm::kLeftUp, Event(-4, 7));
+  Hook(form, mm::kWheel, Event(1, 1, 120));
+  Hook(form, mm::kWheel, Event(1, 1, 0));
+  Hook(form, mm::kWheel, Event(1, 1, -120));
+  Hook(form, mm::kExtraDown, Event(1, 1));
+  Hook(form, mm::kHorizontalWheel, Event(1, 1, 120));
+  Hook(form, mm::kRightDown, Event(2, 3));
+  Hook(form, mm::kRightUp, Event(2, 3));
+  Hook(form, mm::kMiddleDown, Event(8, 9));
+  Hook(form, mm::kMiddleUp, Event(8, 9));
+  Hook(form, mm::kLeftDouble, Event(8, 9));
   const std::vector<std::wstring> expected = {
       L"pressed left button (-5, 6)",   L"released left button (-4, 7)", L"scrolled wheel (up)",
       L"scrolled wheel (down)",         L"scrolled wheel (down)",        L"pressed right button (2, 3)",
@@ -183,18 +189,41 @@ TEST_F(FrmMainTest, LogFollowsTheOptionAndKeepsTheLastLineSelected) {
 
   // A move re-selects the last line after the user picked another one.
   form.ListBoxLogAction->SetItemIndex(0);
-  form.MouseEvent(mm::kMove, Event(5, 6));
+  Hook(form, mm::kMove, Event(5, 6));
   EXPECT_EQ(form.ListBoxLogAction->ItemIndex(), static_cast<int>(expected.size()) - 1);
 
   // Off keeps the lines and stops both logging and re-selection; on continues.
   form.ToggleSwitchLogMouseAction->SetChecked(false);
   form.ListBoxLogAction->SetItemIndex(0);
-  form.MouseEvent(mm::kLeftDown, Event(5, 6));
+  Hook(form, mm::kLeftDown, Event(5, 6));
   EXPECT_EQ(form.ListBoxLogAction->Count(), static_cast<int>(expected.size()));
   EXPECT_EQ(form.ListBoxLogAction->ItemIndex(), 0);
   form.ToggleSwitchLogMouseAction->SetChecked(true);
-  form.MouseEvent(mm::kLeftUp, Event(5, 6));
+  Hook(form, mm::kLeftUp, Event(5, 6));
   EXPECT_EQ(form.ListBoxLogAction->Item(static_cast<int>(expected.size())), L"released left button (5, 6)");
+}
+
+// The hook leaves the list box alone: a visible list's scroll bar can take
+// milliseconds to change, and the whole desktop's mouse waits for the hook.
+TEST_F(FrmMainTest, LogLinesReachTheListAfterTheHookAndTheOldestGoBeyondTheCapacity) {
+  SetCursorPos(100, 100);
+  ProgramFixture program;
+  app::TFrmMain& form = program.Form();
+  form.ToggleSwitchLogMouseAction->SetChecked(true);
+
+  form.MouseEvent(mm::kLeftDown, Event(1, 2));
+  EXPECT_EQ(form.ListBoxLogAction->Count(), 0) << "the hook itself touched the list";
+  PumpMessages(0);
+  EXPECT_EQ(LogLines(form), std::vector<std::wstring>{L"pressed left button (1, 2)"});
+
+  form.SetLogCapacity(5);
+  for (int i = 2; i <= 8; ++i) form.MouseEvent(mm::kLeftUp, Event(i, 0));
+  PumpMessages(0);
+  const std::vector<std::wstring> newest = {
+      L"released left button (4, 0)", L"released left button (5, 0)", L"released left button (6, 0)",
+      L"released left button (7, 0)", L"released left button (8, 0)"};
+  EXPECT_EQ(LogLines(form), newest);
+  EXPECT_EQ(form.ListBoxLogAction->ItemIndex(), 4);
 }
 
 // Real input through the installed hook. Inside the hook the cursor position is
