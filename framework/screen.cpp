@@ -95,6 +95,7 @@ void TScreen::RebuildMonitors() {
     monitors.push_back(std::make_unique<TMonitor>(handles[i], static_cast<int>(i)));
   }
   monitors_ = std::move(monitors);
+  ++builds_;
 }
 
 TMonitor* TScreen::FindMonitor(HMONITOR handle) {

@@ -47,6 +47,8 @@ class TScreen {
   // The monitor that shares the most of `rect` with it, or the nearest one.
   TMonitor* MonitorFromRectNearest(const RECT& rect);
   void RebuildMonitors();
+  // How many times the list has been built, the first time included.
+  int Builds() const { return builds_; }
   void RegisterForSessionChanges(HWND window);
 
   // The primary monitor's size.
@@ -58,6 +60,7 @@ class TScreen {
  private:
   std::vector<std::unique_ptr<TMonitor>> monitors_;
   int pixelsPerInch_ = 96;
+  int builds_ = 0;
   HWND sessionWindow_ = nullptr;
 };
 

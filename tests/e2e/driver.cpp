@@ -164,6 +164,25 @@ std::vector<std::wstring> ListItems(HWND list) {
 
 int ListSelection(HWND list) { return static_cast<int>(SendMessageW(list, LB_GETCURSEL, 0, 0)); }
 
+DWORD RunUnixShell(const std::string& command) {
+  std::wstring line = L"Z:\\bin\\sh -c \"";
+  for (const char c : command) line += static_cast<wchar_t>(c);
+  // A Unix program started from Wine has no usable standard handles of its own.
+  line += L" </dev/null >/dev/null 2>&1\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    throw std::runtime_error("cannot start " + command);
+  }
+  WaitForSingleObject(process.hProcess, 60000);
+  DWORD code = 0;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return code;
+}
+
 void MoveTo(int x, int y) {
   const int left = GetSystemMetrics(SM_XVIRTUALSCREEN);
   const int top = GetSystemMetrics(SM_YVIRTUALSCREEN);

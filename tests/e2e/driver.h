@@ -56,6 +56,10 @@ std::vector<std::wstring> Lines(const std::wstring& text);
 std::vector<std::wstring> ListItems(HWND list);
 int ListSelection(HWND list);
 
+// Runs a Unix shell command from inside Wine (which starts Unix programs given by
+// their path on the drive of the Unix root); its exit code.
+DWORD RunUnixShell(const std::string& command);
+
 // Real input, as a user's mouse makes it.
 void MoveTo(int x, int y);
 void ClickAt(int x, int y);

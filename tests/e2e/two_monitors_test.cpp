@@ -104,5 +104,30 @@ TEST(TwoMonitors, WithLoggingOnClicksAndWheelTurnsAreLoggedAndTheLastLineSelecte
   EXPECT_EQ(program.CloseAndWait(), 0u);
 }
 
+TEST(TwoMonitors, AMonitorConnectedAfterStartIsFoundWhenThePointerReachesIt) {
+  Program program;
+  MoveTo(100, 600);
+  const int left = MonitorNumberAt(0, 0);
+  ASSERT_TRUE(WaitFor(5000, [&] { return CurrentMonitorLine(program) == L"Current Monitor (mdNearest) : " + std::to_wstring(left); }));
+
+  ASSERT_EQ(RunUnixShell("\"$DORVANE_VIRTUAL_DESKTOP\" add-monitor \"$DISPLAY\" 800x600+3200+0"), 0u);
+  ASSERT_TRUE(WaitFor(10000, [] { return GetSystemMetrics(SM_CMONITORS) == 3; })) << "Wine did not see the new monitor";
+
+  MoveTo(3500, 300);
+  const int added = MonitorNumberAt(3500, 300);
+  ASSERT_GE(added, 0);
+  const std::wstring wanted = L"Current Monitor (mdNearest) : " + std::to_wstring(added);
+  EXPECT_TRUE(WaitFor(5000, [&] { return CurrentMonitorLine(program) == wanted; }))
+      << testing::PrintToString(CurrentMonitorLine(program));
+  // The report written at that very change covers the monitors counted before
+  // the lookup found the new one; the next change covers all three.
+  EXPECT_EQ(Lines(WindowText(program.Memo2())).size(), 1u + 8u * 2u);
+  MoveTo(100, 600);
+  EXPECT_TRUE(WaitFor(5000, [&] { return Lines(WindowText(program.Memo2())).size() == 1u + 8u * 3u; }));
+  // The list of detected monitors is written once, at start.
+  EXPECT_EQ(Lines(WindowText(program.MemoDetectedScreen())).size(), 2u);
+  EXPECT_EQ(program.CloseAndWait(), 0u);
+}
+
 }  // namespace
 }  // namespace dorvane::e2e

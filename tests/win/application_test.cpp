@@ -67,3 +67,21 @@ TEST(ApplicationTest, ClosingTheMainFormAsksFirstAndThenEndsTheLoop) {
 
 }  // namespace
 }  // namespace dorvane::test
+
+namespace dorvane::test {
+namespace {
+
+TEST(ApplicationTest, AnErrorDuringStartUpIsShownAndEndsWithExitCodeOne) {
+  std::vector<std::wstring> shown;
+  const int code = fw::RunProgram([&] {
+    fw::Application->OnShowException = [&](const std::wstring& text) { shown.push_back(text); };
+    fw::Application->Initialize();
+    throw std::runtime_error("The drive cannot be found");
+  });
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(shown, std::vector<std::wstring>{L"The drive cannot be found"});
+  EXPECT_EQ(fw::Application, nullptr);
+}
+
+}  // namespace
+}  // namespace dorvane::test
