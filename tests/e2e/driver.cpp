@@ -1,6 +1,7 @@
 #include "driver.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -126,6 +127,76 @@ HWND Program::Switch(int which) const {
   return switches[static_cast<std::size_t>(which)].window;  // sound, logging, keep-on-top
 }
 
+HWND Program::PositionPanel() const {
+  for (const ChildWindow& child : Children()) {
+    if (child.className == L"DorvaneControl" && child.rect.bottom - child.rect.top == 41) return child.window;
+  }
+  return nullptr;
+}
+
+namespace {
+
+std::vector<std::uint32_t> Pixels(HDC dc, int width, int height, int x, int y) {
+  HDC memory = CreateCompatibleDC(dc);
+  HBITMAP bitmap = CreateCompatibleBitmap(dc, width, height);
+  HGDIOBJ previous = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, dc, x, y, SRCCOPY);
+  SelectObject(memory, previous);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels.data(), &info, DIB_RGB_COLORS);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  return pixels;
+}
+
+}  // namespace
+
+bool ShowsText(HWND window, POINT at, const std::wstring& text) {
+  LOGFONTW lf{};
+  lf.lfHeight = -12;
+  lf.lfWeight = FW_NORMAL;
+  lf.lfCharSet = DEFAULT_CHARSET;
+  lf.lfQuality = DEFAULT_QUALITY;
+  lstrcpynW(lf.lfFaceName, L"Segoe UI", LF_FACESIZE);
+  HFONT font = CreateFontIndirectW(&lf);
+  HDC screen = GetDC(nullptr);
+  HDC drawn = CreateCompatibleDC(screen);
+  HGDIOBJ oldFont = SelectObject(drawn, font);
+  RECT extent{0, 0, 0, 0};
+  DrawTextW(drawn, text.c_str(), static_cast<int>(text.size()), &extent, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  const int width = extent.right + 4;  // and a little beyond, where nothing may be drawn
+  const int height = extent.bottom;
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ oldBitmap = SelectObject(drawn, bitmap);
+  HBRUSH background = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
+  RECT all{0, 0, width, height};
+  FillRect(drawn, &all, background);
+  SetBkMode(drawn, TRANSPARENT);
+  SetTextColor(drawn, GetSysColor(COLOR_WINDOWTEXT));
+  DrawTextW(drawn, text.c_str(), static_cast<int>(text.size()), &all, DT_SINGLELINE | DT_NOPREFIX);
+  const std::vector<std::uint32_t> expected = Pixels(drawn, width, height, 0, 0);
+  SelectObject(drawn, oldBitmap);
+  SelectObject(drawn, oldFont);
+  DeleteObject(bitmap);
+  DeleteObject(background);
+  DeleteDC(drawn);
+  DeleteObject(font);
+  ReleaseDC(nullptr, screen);
+
+  POINT origin = at;
+  ClientToScreen(window, &origin);
+  HDC desktop = GetDC(nullptr);
+  const std::vector<std::uint32_t> shown = Pixels(desktop, width, height, origin.x, origin.y);
+  ReleaseDC(nullptr, desktop);
+  return shown == expected;
+}
+
 std::wstring WindowText(HWND window) {
   DWORD_PTR length = 0;
   if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) return L"";
@@ -200,9 +271,12 @@ void MoveTo(int x, int y) {
   input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK;
   // Wine's X driver takes the pointer back to where X has it at its next look, and
   // only SetCursorPos moves X's pointer, when the position changes. So X's pointer
-  // goes first to the pixel below (same column, same monitor there), then the real
-  // input moves one pixel up: a move that the hook sees, unlike SetCursorPos.
-  SetCursorPos(x, y + 1);
+  // goes first to a neighbour pixel of the same column on the same monitor, then
+  // the real input moves onto the target: a move that the hook sees, unlike
+  // SetCursorPos.
+  const HMONITOR target = MonitorFromPoint(POINT{x, y}, MONITOR_DEFAULTTONULL);
+  const int neighbour = MonitorFromPoint(POINT{x, y + 1}, MONITOR_DEFAULTTONULL) == target ? y + 1 : y - 1;
+  SetCursorPos(x, neighbour);
   SendInput(1, &input, sizeof input);
 }
 

@@ -37,6 +37,8 @@ class Program {
   HWND Memo2() const { return Child(L"EDIT", 1); }
   HWND LogList() const { return Child(L"LISTBOX", 0); }
   // The option switches, found by their places in the options strip.
+  // The strip below the detected monitors that holds the position and the link.
+  HWND PositionPanel() const;
   HWND SoundSwitch() const { return Switch(0); }
   HWND LogSwitch() const { return Switch(1); }
   HWND KeepOnTopSwitch() const { return Switch(2); }
@@ -55,6 +57,12 @@ std::wstring WindowText(HWND window);
 std::vector<std::wstring> Lines(const std::wstring& text);
 std::vector<std::wstring> ListItems(HWND list);
 int ListSelection(HWND list);
+
+// Whether the window shows `text` at `at` (client coordinates) exactly as a label
+// paints it: 9-point Segoe UI (or Wine's substitute) in the window-text colour on
+// the window colour. The pixels are read from the screen and compared with the
+// same text drawn here.
+bool ShowsText(HWND window, POINT at, const std::wstring& text);
 
 // Runs a Unix shell command from inside Wine (which starts Unix programs given by
 // their path on the drive of the Unix root); its exit code.

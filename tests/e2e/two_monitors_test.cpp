@@ -76,6 +76,20 @@ TEST(TwoMonitors, InformationFollowsThePointerAcrossTheEdgeBothWays) {
   EXPECT_EQ(program.CloseAndWait(), 0u);
 }
 
+// The position label has no window of its own: its text is read off the screen.
+TEST(TwoMonitors, ThePositionTextFollowsEachEvent) {
+  Program program;
+  HWND panel = program.PositionPanel();
+  ASSERT_NE(panel, nullptr);
+  const POINT label{9, 5};
+  for (const POINT p : {POINT{2500, 700}, POINT{1917, 3}, POINT{0, 1079}}) {
+    MoveTo(p.x, p.y);
+    const std::wstring text = L"X: " + std::to_wstring(p.x) + L"  Y: " + std::to_wstring(p.y);
+    EXPECT_TRUE(WaitFor(5000, [&] { return ShowsText(panel, label, text); })) << testing::PrintToString(text);
+  }
+  EXPECT_EQ(program.CloseAndWait(), 0u);
+}
+
 TEST(TwoMonitors, WithLoggingOnClicksAndWheelTurnsAreLoggedAndTheLastLineSelected) {
   Program program;
   HWND log = program.LogList();
