@@ -380,6 +380,11 @@ void TWinControl::PaintWindow(HDC dc, const RECT& area) {
   PaintControls(dc, area);
 }
 
+void TWinControl::PaintTo(HDC dc) {
+  const core::Rect client = ClientRect();
+  PaintWindow(dc, RECT{0, 0, client.Width(), client.Height()});
+}
+
 void TWinControl::PaintControls(HDC dc, const RECT& area) {
   for (TControl* c : controls_) {
     if (c->IsWindowed() || !c->Visible()) continue;

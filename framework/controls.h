@@ -153,6 +153,10 @@ class TWinControl : public TControl {
   void ScaleForDpi(int newDpi, int oldDpi) override;
   void SetFocus();
   bool Focused() const;
+  // Paints the control's client area, windowless children included, into `dc`
+  // with the client's top-left at (0, 0): what WM_PAINT shows, for tests and
+  // printing.
+  void PaintTo(HDC dc);
 
   // The control of this window, if the framework made the window.
   static TWinControl* FromHandle(HWND window);

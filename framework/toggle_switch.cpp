@@ -188,7 +188,7 @@ RECT TCustomToggleSwitch::TrackRect() const {
   return {left, top, left + switchWidth_, top + switchHeight_};
 }
 
-void TCustomToggleSwitch::PaintTo(HDC dc) {
+void TCustomToggleSwitch::PaintWindow(HDC dc, const RECT&) {
   const RECT client{0, 0, Width(), Height()};
   FillSolid(dc, client, Parent() != nullptr ? Parent()->Color() : Color());
   const bool enabled = Enabled();
@@ -230,7 +230,6 @@ void TCustomToggleSwitch::PaintTo(HDC dc) {
   }
 }
 
-void TCustomToggleSwitch::PaintWindow(HDC dc, const RECT&) { PaintTo(dc); }
 
 LRESULT TCustomToggleSwitch::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {

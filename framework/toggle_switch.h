@@ -63,8 +63,6 @@ class TCustomToggleSwitch : public TWinControl {
   bool ReadOnly() const { return readOnly_; }
   void SetReadOnly(bool value) { readOnly_ = value; }
 
-  // Paints the whole control into `dc`, its client area at (0, 0).
-  void PaintTo(HDC dc);
   void ScaleForDpi(int newDpi, int oldDpi) override;
   // Refits the size to the track and the longer caption, when AutoSize is on.
   void AdjustSize();
