@@ -10,22 +10,31 @@ using Panel = TOstrel_TitledPanel;
 
 constexpr fw::TColor kDefaultTitleColor = 7389296;  // $0070C070
 
+fw::TFont& TitleFontOf(Panel& panel) { return panel.TitleFont(); }
+using TitleFont = fw::FontProperties<Panel, &TitleFontOf, false>;
+
 const fw::PropertyInfo kProperties[] = {
-    {"ShowCloseButton", [](fw::TComponent& c, const core::Value& v, fw::EventBinder&) { As<Panel>(c).SetShowCloseButton(fw::AsBoolean(v)); }},
-    {"HideOnCloseButtonClick", [](fw::TComponent& c, const core::Value& v, fw::EventBinder&) { As<Panel>(c).SetHideOnCloseButtonClick(fw::AsBoolean(v)); }},
-    {"CloseButtonColor", [](fw::TComponent& c, const core::Value& v, fw::EventBinder&) { As<Panel>(c).SetCloseButtonColor(fw::ColorFromValue(v)); }},
-    {"Title", [](fw::TComponent& c, const core::Value& v, fw::EventBinder&) { As<Panel>(c).SetTitle(fw::AsText(v)); }},
-    {"TitleFont.Charset", [](fw::TComponent& c, const core::Value& v, fw::EventBinder&) { As<Panel>(c).TitleFont().SetCharsetName(fw::AsIdentifier(v)); }},
-    {"TitleFont.Color", [](fw::TComponent& c, const core::Value& v, fw::EventBinder&) { As<Panel>(c).TitleFont().SetColor(fw::ColorFromValue(v)); }},
-    {"TitleFont.Height", [](fw::TComponent& c, const core::Value& v, fw::EventBinder&) { As<Panel>(c).TitleFont().SetHeight(fw::Int(v)); }},
-    {"TitleFont.Name", [](fw::TComponent& c, const core::Value& v, fw::EventBinder&) { As<Panel>(c).TitleFont().SetName(fw::AsText(v)); }},
-    {"TitleFont.Style", [](fw::TComponent& c, const core::Value& v, fw::EventBinder&) { As<Panel>(c).TitleFont().SetStyle(fw::FontStyleFromSet(fw::AsSet(v))); }},
-    {"TitleHeight", [](fw::TComponent& c, const core::Value& v, fw::EventBinder&) { As<Panel>(c).SetTitleHeight(fw::Int(v)); }},
-    {"TitleColor", [](fw::TComponent& c, const core::Value& v, fw::EventBinder&) { As<Panel>(c).SetTitleColor(fw::ColorFromValue(v)); }},
-    {"TitleVisible", [](fw::TComponent& c, const core::Value& v, fw::EventBinder&) { As<Panel>(c).SetTitleVisible(fw::AsBoolean(v)); }},
-    {"ChildEnabledControl", [](fw::TComponent& c, const core::Value& v, fw::EventBinder&) { As<Panel>(c).SetChildEnabledControl(fw::AsBoolean(v)); }},
-    {"OnCloseButtonClick", [](fw::TComponent& c, const core::Value& v, fw::EventBinder& b) { As<Panel>(c).OnCloseButtonClick = b.FindNotifyHandler(fw::AsIdentifier(v)); }},
-    {"OnVisibleChange", [](fw::TComponent& c, const core::Value& v, fw::EventBinder& b) { As<Panel>(c).OnVisibleChange = b.FindNotifyHandler(fw::AsIdentifier(v)); }},
+    fw::BooleanProperty<Panel, &Panel::ShowCloseButton, &Panel::SetShowCloseButton, false>("ShowCloseButton"),
+    fw::BooleanProperty<Panel, &Panel::HideOnCloseButtonClick, &Panel::SetHideOnCloseButtonClick, false>(
+        "HideOnCloseButtonClick"),
+    fw::ColorProperty<Panel, &Panel::CloseButtonColor, &Panel::SetCloseButtonColor, fw::clWindowText>(
+        "CloseButtonColor"),
+    fw::TextProperty<Panel, &Panel::Title, &Panel::SetTitle>("Title"),
+    TitleFont::Charset("TitleFont.Charset"),
+    TitleFont::Color("TitleFont.Color"),
+    TitleFont::Height("TitleFont.Height"),
+    TitleFont::Name("TitleFont.Name"),
+    TitleFont::Style("TitleFont.Style"),
+    fw::IntegerProperty<Panel, &Panel::TitleHeight, &Panel::SetTitleHeight, 21>("TitleHeight"),
+    fw::ColorProperty<Panel, &Panel::TitleColor, &Panel::SetTitleColor, kDefaultTitleColor>("TitleColor"),
+    fw::BooleanProperty<Panel, &Panel::TitleVisible, &Panel::SetTitleVisible, true>("TitleVisible"),
+    fw::BooleanProperty<Panel, &Panel::ChildEnabledControl, &Panel::SetChildEnabledControl, false>(
+        "ChildEnabledControl"),
+    // Declared again: a titled panel never shows the panel's own caption.
+    fw::BooleanProperty<fw::TCustomPanel, &fw::TCustomPanel::ShowCaption, &fw::TCustomPanel::SetShowCaption, false>(
+        "ShowCaption"),
+    fw::EventProperty<Panel, &Panel::OnCloseButtonClick, "OnCloseButtonClick">(),
+    fw::EventProperty<Panel, &Panel::OnVisibleChange, "OnVisibleChange">(),
 };
 
 fw::TComponent* Create(fw::TComponent* owner) { return new TOstrel_TitledPanel(owner); }

@@ -7,13 +7,15 @@ namespace {
 
 using fw::As;
 
+using Switch = TOstrel_ToggleSwitch;
+
 const fw::PropertyInfo kProperties[] = {
-    {"IsOn", [](fw::TComponent& c, const core::Value& v, fw::EventBinder&) { As<TOstrel_ToggleSwitch>(c).SetIsOn(fw::AsBoolean(v)); }},
-    {"OuiNon", [](fw::TComponent& c, const core::Value& v, fw::EventBinder&) { As<TOstrel_ToggleSwitch>(c).SetOuiNon(fw::AsText(v)); }},
-    {"Checked", [](fw::TComponent& c, const core::Value& v, fw::EventBinder&) { As<TOstrel_ToggleSwitch>(c).SetChecked(fw::AsBoolean(v)); }},
-    {"Caption", [](fw::TComponent& c, const core::Value& v, fw::EventBinder&) { As<TOstrel_ToggleSwitch>(c).SetCaption(fw::AsText(v)); }},
-    {"ThumbOffColor", [](fw::TComponent& c, const core::Value& v, fw::EventBinder&) { As<TOstrel_ToggleSwitch>(c).SetThumbOffColor(fw::ColorFromValue(v)); }},
-    {"ThumbOnColor", [](fw::TComponent& c, const core::Value& v, fw::EventBinder&) { As<TOstrel_ToggleSwitch>(c).SetThumbOnColor(fw::ColorFromValue(v)); }},
+    fw::BooleanProperty<Switch, &Switch::IsOn, &Switch::SetIsOn, false>("IsOn"),
+    fw::TextProperty<Switch, &Switch::OuiNon, &Switch::SetOuiNon>("OuiNon"),
+    fw::BooleanProperty<Switch, &Switch::Checked, &Switch::SetChecked, false>("Checked"),
+    fw::TextProperty<Switch, &Switch::Caption, &Switch::SetCaption>("Caption"),
+    fw::ColorProperty<Switch, &Switch::ThumbOffColor, &Switch::SetThumbOffColor, fw::clWindowText>("ThumbOffColor"),
+    fw::ColorProperty<Switch, &Switch::ThumbOnColor, &Switch::SetThumbOnColor, fw::clWindowText>("ThumbOnColor"),
 };
 
 fw::TComponent* Create(fw::TComponent* owner) { return new TOstrel_ToggleSwitch(owner); }

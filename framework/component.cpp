@@ -38,6 +38,36 @@ const PropertyInfo* ClassInfo::FindProperty(std::string_view property) const {
   return nullptr;
 }
 
+void TComponent::RecordHandlerName(std::string_view event, std::string_view handler) {
+  for (auto& [e, h] : handlerNames_) {
+    if (e == event) {
+      h = handler;
+      return;
+    }
+  }
+  handlerNames_.emplace_back(event, handler);
+}
+
+std::string TComponent::HandlerName(std::string_view event) const {
+  for (const auto& [e, h] : handlerNames_) {
+    if (e == event) return h;
+  }
+  return {};
+}
+
+std::vector<const PropertyInfo*> ClassInfo::AllProperties() const {
+  std::vector<const ClassInfo*> chain;
+  for (const ClassInfo* info = this; info != nullptr; info = info->parent) chain.insert(chain.begin(), info);
+  std::vector<const PropertyInfo*> all;
+  for (const ClassInfo* info : chain) {
+    for (const PropertyInfo& p : info->properties) {
+      std::erase_if(all, [&](const PropertyInfo* seen) { return seen->name == p.name; });
+      all.push_back(&p);
+    }
+  }
+  return all;
+}
+
 bool ClassInfo::InheritsFrom(const ClassInfo& other) const {
   for (const ClassInfo* info = this; info != nullptr; info = info->parent) {
     if (info == &other) return true;

@@ -5,6 +5,7 @@
 // declaration order.
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,9 +28,13 @@ class EventBinder {
   virtual TComponent* FindComponentReference(std::string_view name) = 0;
 };
 
+// One published property. `store` gives the value a written definition holds, or
+// nothing where the property is left out: at its declared default, an empty text,
+// an unassigned event.
 struct PropertyInfo {
   std::string_view name;
   void (*apply)(TComponent& target, const core::Value& value, EventBinder& binder);
+  std::optional<core::Value> (*store)(const TComponent& source);
 };
 
 struct ClassInfo {
@@ -38,8 +43,11 @@ struct ClassInfo {
   TComponent* (*create)(TComponent* owner) = nullptr;  // null: not creatable by name
   std::span<const PropertyInfo> properties;
 
-  // The class's own properties first, then its ancestors'.
+  // The most derived declaration of the property.
   const PropertyInfo* FindProperty(std::string_view property) const;
+  // Every property once, ancestors' first, each in its class's declared order; a
+  // property declared again lower down stands at its last declaration.
+  std::vector<const PropertyInfo*> AllProperties() const;
   bool InheritsFrom(const ClassInfo& other) const;
 };
 
@@ -65,6 +73,11 @@ class TComponent {
   // still whole.
   void DestroyComponents();
 
+  // The handler names that a definition bound to this component's events, so a
+  // written definition names them again.
+  void RecordHandlerName(std::string_view event, std::string_view handler);
+  std::string HandlerName(std::string_view event) const;
+
   bool IsLoading() const { return loading_; }
   void BeginLoading() { loading_ = true; }
   // Ends the loading state and runs Loaded().
@@ -82,6 +95,7 @@ class TComponent {
   TComponent* owner_;
   std::wstring name_;
   std::vector<TComponent*> components_;  // owned, in creation order
+  std::vector<std::pair<std::string, std::string>> handlerNames_;
   bool loading_ = false;
 };
 

@@ -36,30 +36,42 @@ ATOM RegisterWindowClass() {
   return atom;
 }
 
+TFont& ControlFont(TControl& control) { return control.Font(); }
+using OwnFont = FontProperties<TControl, &ControlFont, true>;
+
+// A colour of its own is written; one taken from the parent is not.
+const PropertyInfo kColor{
+    "Color", [](TComponent& c, const core::Value& v, EventBinder&) { As<TControl>(c).SetColor(ColorFromValue(v)); },
+    [](const TComponent& c) -> std::optional<core::Value> {
+      const auto& control = As<TControl>(c);
+      if (control.ParentColor()) return std::nullopt;
+      return ColorValue(control.Color());
+    }};
+
 const PropertyInfo kControlProperties[] = {
-    {"Left", [](TComponent& c, const core::Value& v, EventBinder&) { As<TControl>(c).SetLeft(Int(v)); }},
-    {"Top", [](TComponent& c, const core::Value& v, EventBinder&) { As<TControl>(c).SetTop(Int(v)); }},
-    {"Width", [](TComponent& c, const core::Value& v, EventBinder&) { As<TControl>(c).SetWidth(Int(v)); }},
-    {"Height", [](TComponent& c, const core::Value& v, EventBinder&) { As<TControl>(c).SetHeight(Int(v)); }},
-    {"Align", [](TComponent& c, const core::Value& v, EventBinder&) { As<TControl>(c).SetAlign(AlignFromName(AsIdentifier(v))); }},
-    {"Visible", [](TComponent& c, const core::Value& v, EventBinder&) { As<TControl>(c).SetVisible(AsBoolean(v)); }},
-    {"Enabled", [](TComponent& c, const core::Value& v, EventBinder&) { As<TControl>(c).SetEnabled(AsBoolean(v)); }},
-    {"Caption", [](TComponent& c, const core::Value& v, EventBinder&) { As<TControl>(c).SetCaption(AsText(v)); }},
-    {"Color", [](TComponent& c, const core::Value& v, EventBinder&) { As<TControl>(c).SetColor(ColorFromValue(v)); }},
-    {"ParentColor", [](TComponent& c, const core::Value& v, EventBinder&) { As<TControl>(c).SetParentColor(AsBoolean(v)); }},
-    {"ParentFont", [](TComponent& c, const core::Value& v, EventBinder&) { As<TControl>(c).SetParentFont(AsBoolean(v)); }},
-    {"Font.Charset", [](TComponent& c, const core::Value& v, EventBinder&) { As<TControl>(c).Font().SetCharsetName(AsIdentifier(v)); }},
-    {"Font.Color", [](TComponent& c, const core::Value& v, EventBinder&) { As<TControl>(c).Font().SetColor(ColorFromValue(v)); }},
-    {"Font.Height", [](TComponent& c, const core::Value& v, EventBinder&) { As<TControl>(c).Font().SetHeight(Int(v)); }},
-    {"Font.Name", [](TComponent& c, const core::Value& v, EventBinder&) { As<TControl>(c).Font().SetName(AsText(v)); }},
-    {"Font.Style", [](TComponent& c, const core::Value& v, EventBinder&) { As<TControl>(c).Font().SetStyle(FontStyleFromSet(AsSet(v))); }},
-    {"Cursor", [](TComponent& c, const core::Value& v, EventBinder&) { As<TControl>(c).SetCursor(CursorFromName(AsIdentifier(v))); }},
-    {"OnClick", [](TComponent& c, const core::Value& v, EventBinder& b) { As<TControl>(c).OnClick = b.FindNotifyHandler(AsIdentifier(v)); }},
+    IntegerProperty<TControl, &TControl::Left, &TControl::SetLeft>("Left"),
+    IntegerProperty<TControl, &TControl::Top, &TControl::SetTop>("Top"),
+    IntegerProperty<TControl, &TControl::Width, &TControl::SetWidth>("Width"),
+    IntegerProperty<TControl, &TControl::Height, &TControl::SetHeight>("Height"),
+    EnumProperty<TControl, &TControl::Align, &TControl::SetAlign, kAlignNames, TAlign::alNone>("Align"),
+    TextProperty<TControl, &TControl::Caption, &TControl::SetCaption>("Caption"),
+    kColor,
+    EnumProperty<TControl, &TControl::Cursor, &TControl::SetCursor, kCursorNames, TCursor::crDefault>("Cursor"),
+    BooleanProperty<TControl, &TControl::Enabled, &TControl::SetEnabled, true>("Enabled"),
+    OwnFont::Charset("Font.Charset"),
+    OwnFont::Color("Font.Color"),
+    OwnFont::Height("Font.Height"),
+    OwnFont::Name("Font.Name"),
+    OwnFont::Style("Font.Style"),
+    BooleanProperty<TControl, &TControl::ParentColor, &TControl::SetParentColor, true>("ParentColor"),
+    BooleanProperty<TControl, &TControl::ParentFont, &TControl::SetParentFont, true>("ParentFont"),
+    BooleanProperty<TControl, &TControl::Visible, &TControl::SetVisible, true>("Visible"),
+    EventProperty<TControl, &TControl::OnClick, "OnClick">(),
 };
 
 const PropertyInfo kWinControlProperties[] = {
-    {"TabOrder", [](TComponent& c, const core::Value& v, EventBinder&) { As<TWinControl>(c).SetTabOrder(Int(v)); }},
-    {"TabStop", [](TComponent& c, const core::Value& v, EventBinder&) { As<TWinControl>(c).SetTabStop(AsBoolean(v)); }},
+    IntegerProperty<TWinControl, &TWinControl::TabOrder, &TWinControl::SetTabOrder, -1>("TabOrder"),
+    BooleanProperty<TWinControl, &TWinControl::TabStop, &TWinControl::SetTabStop, false>("TabStop"),
 };
 
 }  // namespace

@@ -9,33 +9,12 @@
 namespace dorvane::fw {
 namespace {
 
-TPosition PositionFromName(const std::string& name) {
-  if (name == "poDesigned") return TPosition::poDesigned;
-  if (name == "poScreenCenter") return TPosition::poScreenCenter;
-  throw std::invalid_argument("unknown position " + name);
-}
-
-TFormStyle FormStyleFromName(const std::string& name) {
-  if (name == "fsNormal") return TFormStyle::fsNormal;
-  if (name == "fsStayOnTop") return TFormStyle::fsStayOnTop;
-  throw std::invalid_argument("unknown form style " + name);
-}
-
-unsigned BorderIconsFromSet(const std::vector<std::string>& names) {
-  unsigned icons = 0;
-  for (const std::string& name : names) {
-    if (name == "biSystemMenu") {
-      icons |= biSystemMenu;
-    } else if (name == "biMinimize") {
-      icons |= biMinimize;
-    } else if (name == "biMaximize") {
-      icons |= biMaximize;
-    } else {
-      throw std::invalid_argument("unknown border icon " + name);
-    }
-  }
-  return icons;
-}
+constexpr EnumName<TPosition> kPositionNames[] = {{"poDesigned", TPosition::poDesigned},
+                                                  {"poScreenCenter", TPosition::poScreenCenter}};
+constexpr EnumName<TFormStyle> kFormStyleNames[] = {{"fsNormal", TFormStyle::fsNormal},
+                                                    {"fsStayOnTop", TFormStyle::fsStayOnTop}};
+constexpr EnumName<unsigned> kBorderIconNames[] = {
+    {"biSystemMenu", biSystemMenu}, {"biMinimize", biMinimize}, {"biMaximize", biMaximize}};
 
 // Per-monitor awareness needs functions that Windows 7 lacks; they are looked up
 // once and skipped where absent.
@@ -60,26 +39,43 @@ RECT WindowRectForClient(int width, int height, DWORD style, DWORD exStyle, UINT
   return r;
 }
 
+int ClientWidthOf(const TForm& f) { return f.ClientWidth(); }
+void SetClientWidth(TForm& f, int width) { f.SetClientSize(width, f.ClientHeight()); }
+int ClientHeightOf(const TForm& f) { return f.ClientHeight(); }
+void SetClientHeight(TForm& f, int height) { f.SetClientSize(f.ClientWidth(), height); }
+
+const PropertyInfo kBorderIcons{
+    "BorderIcons",
+    [](TComponent& c, const core::Value& v, EventBinder&) {
+      unsigned icons = 0;
+      for (const std::string& name : AsSet(v)) icons |= EnumFromName(kBorderIconNames, name);
+      As<TForm>(c).SetBorderIcons(icons);
+    },
+    [](const TComponent& c) -> std::optional<core::Value> {
+      const unsigned icons = As<TForm>(c).BorderIcons();
+      if (icons == (biSystemMenu | biMinimize | biMaximize)) return std::nullopt;
+      core::IdentifierSet set;
+      for (const EnumName<unsigned>& entry : kBorderIconNames) {
+        if (icons & entry.value) set.items.emplace_back(entry.name);
+      }
+      return core::Value{set};
+    }};
+
 const PropertyInfo kFormProperties[] = {
-    {"ClientWidth", [](TComponent& c, const core::Value& v, EventBinder&) {
-       auto& f = As<TForm>(c);
-       f.SetClientSize(Int(v), f.ClientHeight());
-     }},
-    {"ClientHeight", [](TComponent& c, const core::Value& v, EventBinder&) {
-       auto& f = As<TForm>(c);
-       f.SetClientSize(f.ClientWidth(), Int(v));
-     }},
-    {"BorderIcons", [](TComponent& c, const core::Value& v, EventBinder&) { As<TForm>(c).SetBorderIcons(BorderIconsFromSet(AsSet(v))); }},
-    {"Position", [](TComponent& c, const core::Value& v, EventBinder&) { As<TForm>(c).SetPosition(PositionFromName(AsIdentifier(v))); }},
-    {"FormStyle", [](TComponent& c, const core::Value& v, EventBinder&) { As<TForm>(c).SetFormStyle(FormStyleFromName(AsIdentifier(v))); }},
-    {"OnCreate", [](TComponent& c, const core::Value& v, EventBinder& b) { As<TForm>(c).OnCreate = b.FindNotifyHandler(AsIdentifier(v)); }},
-    {"OnDestroy", [](TComponent& c, const core::Value& v, EventBinder& b) { As<TForm>(c).OnDestroy = b.FindNotifyHandler(AsIdentifier(v)); }},
-    {"OnShow", [](TComponent& c, const core::Value& v, EventBinder& b) { As<TForm>(c).OnShow = b.FindNotifyHandler(AsIdentifier(v)); }},
+    kBorderIcons,
+    IntegerProperty<TForm, &ClientHeightOf, &SetClientHeight>("ClientHeight"),
+    IntegerProperty<TForm, &ClientWidthOf, &SetClientWidth>("ClientWidth"),
+    EnumProperty<TForm, &TForm::FormStyle, &TForm::SetFormStyle, kFormStyleNames, TFormStyle::fsNormal>("FormStyle"),
+    BooleanProperty<TControl, &TControl::ParentColor, &TControl::SetParentColor, false>("ParentColor"),
+    EnumProperty<TForm, &TForm::Position, &TForm::SetPosition, kPositionNames, TPosition::poDesigned>("Position"),
+    EventProperty<TForm, &TForm::OnCreate, "OnCreate">(),
+    EventProperty<TForm, &TForm::OnDestroy, "OnDestroy">(),
+    EventProperty<TForm, &TForm::OnShow, "OnShow">(),
 };
 
 const PropertyInfo kDataModuleProperties[] = {
-    {"OnCreate", [](TComponent& c, const core::Value& v, EventBinder& b) { As<TDataModule>(c).OnCreate = b.FindNotifyHandler(AsIdentifier(v)); }},
-    {"OnDestroy", [](TComponent& c, const core::Value& v, EventBinder& b) { As<TDataModule>(c).OnDestroy = b.FindNotifyHandler(AsIdentifier(v)); }},
+    EventProperty<TDataModule, &TDataModule::OnCreate, "OnCreate">(),
+    EventProperty<TDataModule, &TDataModule::OnDestroy, "OnDestroy">(),
 };
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "framework/graphics.h"
 
 #include <stdexcept>
-#include <unordered_map>
 
 #include "core/layout.h"
 
@@ -12,18 +11,6 @@ COLORREF ColorToRgb(TColor color) {
   if ((bits & 0xFF000000u) == 0xFF000000u) return GetSysColor(static_cast<int>(bits & 0xFFu));
   if (color == clNone) return RGB(0, 0, 0);
   return bits & 0x00FFFFFFu;
-}
-
-TColor ColorFromName(const std::string& name) {
-  static const std::unordered_map<std::string, TColor> names = {
-      {"clBlack", clBlack},         {"clBlue", clBlue},           {"clLime", clLime},
-      {"clWhite", clWhite},         {"clNone", clNone},           {"clBtnFace", clBtnFace},
-      {"clWindow", clWindow},       {"clWindowText", clWindowText}, {"clBtnShadow", clBtnShadow},
-      {"clGrayText", clGrayText},   {"clBtnHighlight", clBtnHighlight},
-  };
-  const auto it = names.find(name);
-  if (it == names.end()) throw std::invalid_argument("unknown colour " + name);
-  return it->second;
 }
 
 void TFont::SetName(const std::wstring& name) {

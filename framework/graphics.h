@@ -31,10 +31,6 @@ inline constexpr TColor clBtnHighlight = static_cast<TColor>(0xFF000014);
 // change them while the program runs.
 COLORREF ColorToRgb(TColor color);
 
-// Reads `clWindow`, `$0070C070`-style integers and the other names that the
-// definitions use. Throws std::invalid_argument for an unknown name.
-TColor ColorFromName(const std::string& name);
-
 enum FontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 
 class TFont {

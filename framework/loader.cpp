@@ -49,7 +49,38 @@ void ReadChildren(TComponent& root, TComponent& container, const core::Node& nod
   }
 }
 
+core::Node Describe(const TComponent& component) {
+  core::Node node{Narrow(component.Name()), std::string(component.ClassType().name), {}, {}};
+  for (const PropertyInfo* property : component.ClassType().AllProperties()) {
+    if (auto value = property->store(component)) node.properties.push_back({std::string(property->name), *value});
+  }
+  return node;
+}
+
+// Controls sit under their parent; everything else under the root.
+const TComponent* Container(const TComponent& root, const TComponent& component) {
+  if (const auto* control = dynamic_cast<const TControl*>(component.Owner() == &root ? &component : nullptr)) {
+    if (control->Parent() != nullptr) return control->Parent();
+  }
+  return &root;
+}
+
+void DescribeChildren(const TComponent& root, const TComponent& container, core::Node& node) {
+  for (const TComponent* component : root.Components()) {
+    if (component->Name().empty() || Container(root, *component) != &container) continue;
+    core::Node child = Describe(*component);
+    DescribeChildren(root, *component, child);
+    node.children.push_back(std::move(child));
+  }
+}
+
 }  // namespace
+
+core::Node WriteComponentTree(const TComponent& root) {
+  core::Node node = Describe(root);
+  DescribeChildren(root, root, node);
+  return node;
+}
 
 std::string_view DefinitionResource(const wchar_t* name) {
   HMODULE module = GetModuleHandleW(nullptr);

@@ -1,17 +1,20 @@
 #include "framework/properties.h"
 
 #include <limits>
+#include <utility>
 
 namespace dorvane::fw {
 namespace {
 
-template <typename E, std::size_t N>
-E Lookup(const std::string& name, const std::pair<const char*, E> (&table)[N], const char* what) {
-  for (const auto& [key, value] : table) {
-    if (name == key) return value;
-  }
-  throw std::invalid_argument(std::string("unknown ") + what + " " + name);
-}
+constexpr std::pair<std::string_view, TColor> kColorNames[] = {
+    {"clBlack", clBlack},       {"clBlue", clBlue},           {"clLime", clLime},
+    {"clWhite", clWhite},       {"clNone", clNone},           {"clBtnFace", clBtnFace},
+    {"clWindow", clWindow},     {"clWindowText", clWindowText}, {"clBtnShadow", clBtnShadow},
+    {"clGrayText", clGrayText}, {"clBtnHighlight", clBtnHighlight},
+};
+
+constexpr EnumName<unsigned> kFontStyleNames[] = {
+    {"fsBold", fsBold}, {"fsItalic", fsItalic}, {"fsUnderline", fsUnderline}, {"fsStrikeOut", fsStrikeOut}};
 
 }  // namespace
 
@@ -31,44 +34,32 @@ TColor ColorFromValue(const core::Value& value) {
     }
     return static_cast<TColor>(static_cast<std::uint32_t>(v));
   }
-  return ColorFromName(AsIdentifier(value));
+  const std::string& name = AsIdentifier(value);
+  for (const auto& [key, color] : kColorNames) {
+    if (key == name) return color;
+  }
+  throw std::invalid_argument("unknown colour " + name);
 }
 
-TAlign AlignFromName(const std::string& name) {
-  static const std::pair<const char*, TAlign> table[] = {
-      {"alNone", TAlign::alNone},   {"alTop", TAlign::alTop},     {"alBottom", TAlign::alBottom},
-      {"alLeft", TAlign::alLeft},   {"alRight", TAlign::alRight}, {"alClient", TAlign::alClient},
-  };
-  return Lookup(name, table, "alignment");
-}
-
-TAlignment AlignmentFromName(const std::string& name) {
-  static const std::pair<const char*, TAlignment> table[] = {
-      {"taLeftJustify", TAlignment::taLeftJustify},
-      {"taRightJustify", TAlignment::taRightJustify},
-      {"taCenter", TAlignment::taCenter},
-  };
-  return Lookup(name, table, "text alignment");
-}
-
-TTextLayout TextLayoutFromName(const std::string& name) {
-  static const std::pair<const char*, TTextLayout> table[] = {
-      {"tlTop", TTextLayout::tlTop}, {"tlCenter", TTextLayout::tlCenter}, {"tlBottom", TTextLayout::tlBottom}};
-  return Lookup(name, table, "text layout");
-}
-
-TCursor CursorFromName(const std::string& name) {
-  static const std::pair<const char*, TCursor> table[] = {
-      {"crDefault", TCursor::crDefault}, {"crHandPoint", TCursor::crHandPoint}};
-  return Lookup(name, table, "cursor");
+core::Value ColorValue(TColor color) {
+  for (const auto& [key, value] : kColorNames) {
+    if (value == color) return core::Identifier{std::string(key)};
+  }
+  return static_cast<std::int64_t>(color);
 }
 
 unsigned FontStyleFromSet(const std::vector<std::string>& names) {
-  static const std::pair<const char*, unsigned> table[] = {
-      {"fsBold", fsBold}, {"fsItalic", fsItalic}, {"fsUnderline", fsUnderline}, {"fsStrikeOut", fsStrikeOut}};
   unsigned style = 0;
-  for (const std::string& name : names) style |= Lookup(name, table, "font style");
+  for (const std::string& name : names) style |= EnumFromName(kFontStyleNames, name);
   return style;
+}
+
+core::Value FontStyleValue(unsigned style) {
+  core::IdentifierSet set;
+  for (const EnumName<unsigned>& entry : kFontStyleNames) {
+    if (style & entry.value) set.items.emplace_back(entry.name);
+  }
+  return set;
 }
 
 }  // namespace dorvane::fw

@@ -9,84 +9,64 @@
 namespace dorvane::fw {
 namespace {
 
-TScrollStyle ScrollStyleFromName(const std::string& name) {
-  if (name == "ssNone") return TScrollStyle::ssNone;
-  if (name == "ssHorizontal") return TScrollStyle::ssHorizontal;
-  if (name == "ssVertical") return TScrollStyle::ssVertical;
-  if (name == "ssBoth") return TScrollStyle::ssBoth;
-  throw std::invalid_argument("unknown scroll bars " + name);
-}
-
-TBorderStyle BorderStyleFromName(const std::string& name) {
-  if (name == "bsNone") return TBorderStyle::bsNone;
-  if (name == "bsSingle") return TBorderStyle::bsSingle;
-  throw std::invalid_argument("unknown border style " + name);
-}
-
-TBevelCut BevelCutFromName(const std::string& name) {
-  if (name == "bvNone") return TBevelCut::bvNone;
-  if (name == "bvLowered") return TBevelCut::bvLowered;
-  if (name == "bvRaised") return TBevelCut::bvRaised;
-  throw std::invalid_argument("unknown bevel " + name);
-}
-
-TBevelShape BevelShapeFromName(const std::string& name) {
-  static const std::pair<const char*, TBevelShape> table[] = {
-      {"bsBox", TBevelShape::bsBox},           {"bsFrame", TBevelShape::bsFrame},
-      {"bsTopLine", TBevelShape::bsTopLine},   {"bsBottomLine", TBevelShape::bsBottomLine},
-      {"bsLeftLine", TBevelShape::bsLeftLine}, {"bsRightLine", TBevelShape::bsRightLine},
-      {"bsSpacer", TBevelShape::bsSpacer}};
-  for (const auto& [key, value] : table) {
-    if (name == key) return value;
-  }
-  throw std::invalid_argument("unknown bevel shape " + name);
-}
-
-TBevelStyle BevelStyleFromName(const std::string& name) {
-  if (name == "bsLowered") return TBevelStyle::bsLowered;
-  if (name == "bsRaised") return TBevelStyle::bsRaised;
-  throw std::invalid_argument("unknown bevel style " + name);
-}
+constexpr EnumName<TScrollStyle> kScrollStyleNames[] = {{"ssNone", TScrollStyle::ssNone},
+                                                        {"ssHorizontal", TScrollStyle::ssHorizontal},
+                                                        {"ssVertical", TScrollStyle::ssVertical},
+                                                        {"ssBoth", TScrollStyle::ssBoth}};
+constexpr EnumName<TBorderStyle> kBorderStyleNames[] = {{"bsNone", TBorderStyle::bsNone},
+                                                        {"bsSingle", TBorderStyle::bsSingle}};
+constexpr EnumName<TBevelCut> kBevelCutNames[] = {
+    {"bvNone", TBevelCut::bvNone}, {"bvLowered", TBevelCut::bvLowered}, {"bvRaised", TBevelCut::bvRaised}};
+constexpr EnumName<TBevelShape> kBevelShapeNames[] = {
+    {"bsBox", TBevelShape::bsBox},           {"bsFrame", TBevelShape::bsFrame},
+    {"bsTopLine", TBevelShape::bsTopLine},   {"bsBottomLine", TBevelShape::bsBottomLine},
+    {"bsLeftLine", TBevelShape::bsLeftLine}, {"bsRightLine", TBevelShape::bsRightLine},
+    {"bsSpacer", TBevelShape::bsSpacer}};
+constexpr EnumName<TBevelStyle> kBevelStyleNames[] = {{"bsLowered", TBevelStyle::bsLowered},
+                                                      {"bsRaised", TBevelStyle::bsRaised}};
 
 const PropertyInfo kLabelProperties[] = {
-    {"AutoSize", [](TComponent& c, const core::Value& v, EventBinder&) { As<TLabel>(c).SetAutoSize(AsBoolean(v)); }},
-    {"Transparent", [](TComponent& c, const core::Value& v, EventBinder&) { As<TLabel>(c).SetTransparent(AsBoolean(v)); }},
-    {"Alignment", [](TComponent& c, const core::Value& v, EventBinder&) { As<TLabel>(c).SetAlignment(AlignmentFromName(AsIdentifier(v))); }},
-    {"Layout", [](TComponent& c, const core::Value& v, EventBinder&) { As<TLabel>(c).SetLayout(TextLayoutFromName(AsIdentifier(v))); }},
+    EnumProperty<TLabel, &TLabel::Alignment, &TLabel::SetAlignment, kAlignmentNames, TAlignment::taLeftJustify>(
+        "Alignment"),
+    BooleanProperty<TLabel, &TLabel::AutoSize, &TLabel::SetAutoSize, true>("AutoSize"),
+    EnumProperty<TLabel, &TLabel::Layout, &TLabel::SetLayout, kTextLayoutNames, TTextLayout::tlTop>("Layout"),
+    BooleanProperty<TLabel, &TLabel::Transparent, &TLabel::SetTransparent, false>("Transparent"),
 };
 
 const PropertyInfo kMemoProperties[] = {
-    {"Lines.Strings", [](TComponent& c, const core::Value& v, EventBinder&) {
-       auto& memo = As<TMemo>(c);
-       memo.Clear();
-       for (const std::string& line : AsTextList(v)) memo.AddLine(Widen(line));
-     }},
-    {"ScrollBars", [](TComponent& c, const core::Value& v, EventBinder&) { As<TMemo>(c).SetScrollBars(ScrollStyleFromName(AsIdentifier(v))); }},
-    {"WordWrap", [](TComponent& c, const core::Value& v, EventBinder&) { As<TMemo>(c).SetWordWrap(AsBoolean(v)); }},
-    {"ReadOnly", [](TComponent& c, const core::Value& v, EventBinder&) { As<TMemo>(c).SetReadOnly(AsBoolean(v)); }},
-    {"BorderStyle", [](TComponent& c, const core::Value& v, EventBinder&) { As<TMemo>(c).SetBorderStyle(BorderStyleFromName(AsIdentifier(v))); }},
+    EnumProperty<TMemo, &TMemo::BorderStyle, &TMemo::SetBorderStyle, kBorderStyleNames, TBorderStyle::bsSingle>(
+        "BorderStyle"),
+    TextListProperty<TMemo, &TMemo::Lines, &TMemo::SetLines>("Lines.Strings"),
+    BooleanProperty<TControl, &TControl::ParentColor, &TControl::SetParentColor, false>("ParentColor"),
+    BooleanProperty<TMemo, &TMemo::ReadOnly, &TMemo::SetReadOnly, false>("ReadOnly"),
+    EnumProperty<TMemo, &TMemo::ScrollBars, &TMemo::SetScrollBars, kScrollStyleNames, TScrollStyle::ssNone>(
+        "ScrollBars"),
+    BooleanProperty<TWinControl, &TWinControl::TabStop, &TWinControl::SetTabStop, true>("TabStop"),
+    BooleanProperty<TMemo, &TMemo::WordWrap, &TMemo::SetWordWrap, true>("WordWrap"),
 };
 
 const PropertyInfo kListBoxProperties[] = {
-    {"Items.Strings", [](TComponent& c, const core::Value& v, EventBinder&) {
-       auto& list = As<TListBox>(c);
-       list.Clear();
-       for (const std::string& item : AsTextList(v)) list.AddItem(Widen(item));
-     }},
-    {"ItemHeight", [](TComponent& c, const core::Value& v, EventBinder&) { As<TListBox>(c).SetItemHeight(Int(v)); }},
-    {"BorderStyle", [](TComponent& c, const core::Value& v, EventBinder&) { As<TListBox>(c).SetBorderStyle(BorderStyleFromName(AsIdentifier(v))); }},
+    EnumProperty<TListBox, &TListBox::BorderStyle, &TListBox::SetBorderStyle, kBorderStyleNames,
+                 TBorderStyle::bsSingle>("BorderStyle"),
+    IntegerProperty<TListBox, &TListBox::ItemHeight, &TListBox::SetItemHeight, 13>("ItemHeight"),
+    TextListProperty<TListBox, &TListBox::Items, &TListBox::SetItems>("Items.Strings"),
+    BooleanProperty<TControl, &TControl::ParentColor, &TControl::SetParentColor, false>("ParentColor"),
+    BooleanProperty<TWinControl, &TWinControl::TabStop, &TWinControl::SetTabStop, true>("TabStop"),
 };
 
 const PropertyInfo kPanelProperties[] = {
-    {"BevelOuter", [](TComponent& c, const core::Value& v, EventBinder&) { As<TCustomPanel>(c).SetBevelOuter(BevelCutFromName(AsIdentifier(v))); }},
-    {"BevelInner", [](TComponent& c, const core::Value& v, EventBinder&) { As<TCustomPanel>(c).SetBevelInner(BevelCutFromName(AsIdentifier(v))); }},
-    {"BevelWidth", [](TComponent& c, const core::Value& v, EventBinder&) { As<TCustomPanel>(c).SetBevelWidth(Int(v)); }},
-    {"ShowCaption", [](TComponent& c, const core::Value& v, EventBinder&) { As<TCustomPanel>(c).SetShowCaption(AsBoolean(v)); }},
+    EnumProperty<TCustomPanel, &TCustomPanel::BevelInner, &TCustomPanel::SetBevelInner, kBevelCutNames,
+                 TBevelCut::bvNone>("BevelInner"),
+    EnumProperty<TCustomPanel, &TCustomPanel::BevelOuter, &TCustomPanel::SetBevelOuter, kBevelCutNames,
+                 TBevelCut::bvRaised>("BevelOuter"),
+    IntegerProperty<TCustomPanel, &TCustomPanel::BevelWidth, &TCustomPanel::SetBevelWidth, 1>("BevelWidth"),
+    BooleanProperty<TCustomPanel, &TCustomPanel::ShowCaption, &TCustomPanel::SetShowCaption, true>("ShowCaption"),
+    EventProperty<TCustomPanel, &TCustomPanel::OnResize, "OnResize">(),
 };
 
 const PropertyInfo kBevelProperties[] = {
-    {"Shape", [](TComponent& c, const core::Value& v, EventBinder&) { As<TBevel>(c).SetShape(BevelShapeFromName(AsIdentifier(v))); }},
-    {"Style", [](TComponent& c, const core::Value& v, EventBinder&) { As<TBevel>(c).SetStyle(BevelStyleFromName(AsIdentifier(v))); }},
+    EnumProperty<TBevel, &TBevel::Shape, &TBevel::SetShape, kBevelShapeNames, TBevelShape::bsBox>("Shape"),
+    EnumProperty<TBevel, &TBevel::Style, &TBevel::SetStyle, kBevelStyleNames, TBevelStyle::bsLowered>("Style"),
 };
 
 template <typename T>
@@ -244,6 +224,15 @@ std::vector<std::wstring> TMemo::Lines() const {
   return lines;
 }
 
+void TMemo::SetLines(const std::vector<std::wstring>& lines) {
+  std::wstring text;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) text += L"\r\n";
+    text += lines[i];
+  }
+  SetText(text);
+}
+
 void TMemo::SetReadOnly(bool value) {
   readOnly_ = value;
   if (HandleAllocated()) SendMessageW(Handle(), EM_SETREADONLY, value ? TRUE : FALSE, 0);
@@ -293,6 +282,18 @@ void TListBox::SetItemHeight(int height) {
 void TListBox::ScaleForDpi(int newDpi, int oldDpi) {
   TWinControl::ScaleForDpi(newDpi, oldDpi);
   SetItemHeight(core::ScaleForDpi(itemHeight_, newDpi, oldDpi));
+}
+
+std::vector<std::wstring> TListBox::Items() const {
+  std::vector<std::wstring> items;
+  const int count = Count();
+  for (int i = 0; i < count; ++i) items.push_back(Item(i));
+  return items;
+}
+
+void TListBox::SetItems(const std::vector<std::wstring>& items) {
+  Clear();
+  for (const std::wstring& item : items) AddItem(item);
 }
 
 int TListBox::Count() const {

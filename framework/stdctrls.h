@@ -57,9 +57,15 @@ class TMemo : public TWinControl {
   void AddLine(const std::wstring& line);
   std::vector<std::wstring> Lines() const;
 
+  void SetLines(const std::vector<std::wstring>& lines);
+
+  TScrollStyle ScrollBars() const { return scrollBars_; }
   void SetScrollBars(TScrollStyle value) { scrollBars_ = value; }
+  bool WordWrap() const { return wordWrap_; }
   void SetWordWrap(bool value) { wordWrap_ = value; }
+  bool ReadOnly() const { return readOnly_; }
   void SetReadOnly(bool value);
+  TBorderStyle BorderStyle() const { return borderStyle_; }
   void SetBorderStyle(TBorderStyle value) { borderStyle_ = value; }
 
  protected:
@@ -94,6 +100,9 @@ class TListBox : public TWinControl {
   void SetItemIndex(int index);
   int ItemHeight() const { return itemHeight_; }
   void SetItemHeight(int height);
+  std::vector<std::wstring> Items() const;
+  void SetItems(const std::vector<std::wstring>& items);
+  TBorderStyle BorderStyle() const { return borderStyle_; }
   void SetBorderStyle(TBorderStyle value) { borderStyle_ = value; }
   void ScaleForDpi(int newDpi, int oldDpi) override;
 
@@ -162,7 +171,9 @@ class TBevel : public TControl {
   static const ClassInfo kClassInfo;
   const ClassInfo& ClassType() const override { return kClassInfo; }
 
+  TBevelShape Shape() const { return shape_; }
   void SetShape(TBevelShape shape);
+  TBevelStyle Style() const { return style_; }
   void SetStyle(TBevelStyle style);
   void Paint(HDC dc) override;
 

@@ -13,32 +13,47 @@ constexpr int kFrameWidth = 2;
 constexpr int kThumbInset = 3;
 constexpr int kCaptionGap = 4;
 
-TToggleSwitchState StateFromName(const std::string& name) {
-  if (name == "tssOff") return TToggleSwitchState::tssOff;
-  if (name == "tssOn") return TToggleSwitchState::tssOn;
-  throw std::invalid_argument("unknown switch state " + name);
-}
+constexpr EnumName<TToggleSwitchState> kStateNames[] = {{"tssOff", TToggleSwitchState::tssOff},
+                                                        {"tssOn", TToggleSwitchState::tssOn}};
+constexpr EnumName<bool> kReadingOrderNames[] = {{"bdLeftToRight", false}, {"bdRightToLeft", true}};
 
-bool RightToLeftFromName(const std::string& name) {
-  if (name == "bdLeftToRight") return false;
-  if (name == "bdRightToLeft") return true;
-  throw std::invalid_argument("unsupported reading order " + name);
+using Switch = TCustomToggleSwitch;
+
+std::wstring CaptionOn(const Switch& s) { return s.StateCaptions().CaptionOn(); }
+void SetCaptionOn(Switch& s, const std::wstring& text) { s.StateCaptions().SetCaptionOn(text); }
+std::wstring CaptionOff(const Switch& s) { return s.StateCaptions().CaptionOff(); }
+void SetCaptionOff(Switch& s, const std::wstring& text) { s.StateCaptions().SetCaptionOff(text); }
+
+// The state captions are written unless they hold their defaults.
+template <std::wstring (*Get)(const Switch&), void (*Set)(Switch&, const std::wstring&), const wchar_t* Default>
+constexpr PropertyInfo StateCaption(std::string_view name) {
+  return {name, [](TComponent& c, const core::Value& v, EventBinder&) { Set(As<Switch>(c), AsText(v)); },
+          [](const TComponent& c) -> std::optional<core::Value> {
+            const std::wstring text = Get(As<Switch>(c));
+            if (text == Default) return std::nullopt;
+            return core::Value{Narrow(text)};
+          }};
 }
+constexpr wchar_t kOn[] = L"On";
+constexpr wchar_t kOff[] = L"Off";
 
 const PropertyInfo kToggleSwitchProperties[] = {
-    {"Alignment", [](TComponent& c, const core::Value& v, EventBinder&) { As<TCustomToggleSwitch>(c).SetAlignment(AlignmentFromName(AsIdentifier(v))); }},
-    {"AutoSize", [](TComponent& c, const core::Value& v, EventBinder&) { As<TCustomToggleSwitch>(c).SetAutoSize(AsBoolean(v)); }},
-    {"BiDiMode", [](TComponent& c, const core::Value& v, EventBinder&) { As<TCustomToggleSwitch>(c).SetRightToLeft(RightToLeftFromName(AsIdentifier(v))); }},
-    {"DisabledColor", [](TComponent& c, const core::Value& v, EventBinder&) { As<TCustomToggleSwitch>(c).SetDisabledColor(ColorFromValue(v)); }},
-    {"FrameColor", [](TComponent& c, const core::Value& v, EventBinder&) { As<TCustomToggleSwitch>(c).SetFrameColor(ColorFromValue(v)); }},
-    {"ReadOnly", [](TComponent& c, const core::Value& v, EventBinder&) { As<TCustomToggleSwitch>(c).SetReadOnly(AsBoolean(v)); }},
-    {"ShowStateCaption", [](TComponent& c, const core::Value& v, EventBinder&) { As<TCustomToggleSwitch>(c).SetShowStateCaption(AsBoolean(v)); }},
-    {"State", [](TComponent& c, const core::Value& v, EventBinder&) { As<TCustomToggleSwitch>(c).SetState(StateFromName(AsIdentifier(v))); }},
-    {"StateCaptions.CaptionOn", [](TComponent& c, const core::Value& v, EventBinder&) { As<TCustomToggleSwitch>(c).StateCaptions().SetCaptionOn(AsText(v)); }},
-    {"StateCaptions.CaptionOff", [](TComponent& c, const core::Value& v, EventBinder&) { As<TCustomToggleSwitch>(c).StateCaptions().SetCaptionOff(AsText(v)); }},
-    {"SwitchHeight", [](TComponent& c, const core::Value& v, EventBinder&) { As<TCustomToggleSwitch>(c).SetSwitchHeight(Int(v)); }},
-    {"SwitchWidth", [](TComponent& c, const core::Value& v, EventBinder&) { As<TCustomToggleSwitch>(c).SetSwitchWidth(Int(v)); }},
-    {"ThumbWidth", [](TComponent& c, const core::Value& v, EventBinder&) { As<TCustomToggleSwitch>(c).SetThumbWidth(Int(v)); }},
+    EnumProperty<Switch, &Switch::Alignment, &Switch::SetAlignment, kAlignmentNames, TAlignment::taRightJustify>(
+        "Alignment"),
+    BooleanProperty<Switch, &Switch::AutoSize, &Switch::SetAutoSize, true>("AutoSize"),
+    EnumProperty<Switch, &Switch::RightToLeft, &Switch::SetRightToLeft, kReadingOrderNames, false>("BiDiMode"),
+    ColorProperty<Switch, &Switch::DisabledColor, &Switch::SetDisabledColor, clBtnShadow>("DisabledColor"),
+    ColorProperty<Switch, &Switch::FrameColor, &Switch::SetFrameColor, clWindowText>("FrameColor"),
+    BooleanProperty<TControl, &TControl::ParentColor, &TControl::SetParentColor, false>("ParentColor"),
+    BooleanProperty<Switch, &Switch::ReadOnly, &Switch::SetReadOnly, false>("ReadOnly"),
+    BooleanProperty<Switch, &Switch::ShowStateCaption, &Switch::SetShowStateCaption, true>("ShowStateCaption"),
+    EnumProperty<Switch, &Switch::State, &Switch::SetState, kStateNames, TToggleSwitchState::tssOff>("State"),
+    StateCaption<&CaptionOn, &SetCaptionOn, kOn>("StateCaptions.CaptionOn"),
+    StateCaption<&CaptionOff, &SetCaptionOff, kOff>("StateCaptions.CaptionOff"),
+    IntegerProperty<Switch, &Switch::SwitchHeight, &Switch::SetSwitchHeight, 20>("SwitchHeight"),
+    IntegerProperty<Switch, &Switch::SwitchWidth, &Switch::SetSwitchWidth, 50>("SwitchWidth"),
+    BooleanProperty<TWinControl, &TWinControl::TabStop, &TWinControl::SetTabStop, true>("TabStop"),
+    IntegerProperty<Switch, &Switch::ThumbWidth, &Switch::SetThumbWidth, 15>("ThumbWidth"),
 };
 
 }  // namespace

@@ -6,7 +6,7 @@ namespace dorvane::fw {
 namespace {
 
 const PropertyInfo kProperties[] = {
-    {"IconIndex", [](TComponent& c, const core::Value& v, EventBinder&) { As<TJvTrayIcon>(c).SetIconIndex(Int(v)); }},
+    IntegerProperty<TJvTrayIcon, &TJvTrayIcon::IconIndex, &TJvTrayIcon::SetIconIndex, 0>("IconIndex"),
 };
 
 TComponent* Create(TComponent* owner) { return new TJvTrayIcon(owner); }
