@@ -1,6 +1,7 @@
 #include "framework/forms.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "framework/loader.h"
 #include "framework/properties.h"
@@ -153,6 +154,13 @@ void TForm::FillCreateParams(CreateParams& params) {
 }
 
 void TForm::HandleCreated() {
+  // The executable's own icon, shared by the system: nothing to free.
+  for (const auto& [which, metric] : {std::pair{ICON_BIG, SM_CXICON}, std::pair{ICON_SMALL, SM_CXSMICON}}) {
+    const int size = GetSystemMetrics(metric);
+    if (HANDLE icon = LoadImageW(GetModuleHandleW(nullptr), L"MAINICON", IMAGE_ICON, size, size, LR_SHARED)) {
+      SendMessageW(Handle(), WM_SETICON, which, reinterpret_cast<LPARAM>(icon));
+    }
+  }
   const int dpi = static_cast<int>(DpiForWindow(Handle()));
   if (dpi != pixelsPerInch_) ScaleForDpi(dpi, pixelsPerInch_);
   ApplyClientSize();

@@ -10,7 +10,9 @@ namespace {
 
 constexpr wchar_t kCaption[] = L"Ostrel Informatique";
 
-std::wstring ExecutablePath() {
+}  // namespace
+
+std::wstring ExecutableWindowsPath() {
   const char* path = std::getenv("DORVANE_EXE");
   if (path == nullptr || *path == '\0') throw std::runtime_error("DORVANE_EXE is not set");
   // Under Wine a Unix path is reached through the drive of the Unix root.
@@ -18,6 +20,8 @@ std::wstring ExecutablePath() {
   for (const char* p = path; *p != '\0'; ++p) windows += *p == '/' ? L'\\' : static_cast<wchar_t>(*p);
   return windows;
 }
+
+namespace {
 
 struct FindMain {
   DWORD processId;
@@ -36,7 +40,7 @@ bool WaitFor(int milliseconds, const std::function<bool()>& done) {
 }
 
 Program::Program() {
-  std::wstring command = L"\"" + ExecutablePath() + L"\"";
+  std::wstring command = L"\"" + ExecutableWindowsPath() + L"\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process_)) {
@@ -252,6 +256,11 @@ DWORD RunUnixShell(const std::string& command) {
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   return code;
+}
+
+DWORD SaveScreenshot(const std::string& fileName) {
+  return RunUnixShell("mkdir -p \"$DORVANE_SCREENSHOTS\" && \"$DORVANE_VIRTUAL_DESKTOP\" screenshot \"$DISPLAY\" \"$DORVANE_SCREENSHOTS/" +
+                      fileName + "\"");
 }
 
 void MoveTo(int x, int y) {

@@ -11,6 +11,9 @@
 
 namespace dorvane::e2e {
 
+// The program under test, as a Windows path (from DORVANE_EXE).
+std::wstring ExecutableWindowsPath();
+
 // Polls `done` until it holds or `milliseconds` pass; true when it held.
 bool WaitFor(int milliseconds, const std::function<bool()>& done);
 
@@ -67,6 +70,10 @@ bool ShowsText(HWND window, POINT at, const std::wstring& text);
 // Runs a Unix shell command from inside Wine (which starts Unix programs given by
 // their path on the drive of the Unix root); its exit code.
 DWORD RunUnixShell(const std::string& command);
+
+// Saves a picture of the whole virtual desktop under the build tree's
+// screenshots folder; the shell's exit code.
+DWORD SaveScreenshot(const std::string& fileName);
 
 // Real input, as a user's mouse makes it.
 void MoveTo(int x, int y);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -253,6 +254,7 @@ TEST_F(FrmMainTest, RealInputReachesTheHookAndASingleJumpIsSeen) {
 
 TEST_F(FrmMainTest, DestructionRemovesTheHookBeforeTheWindowGoes) {
   SetCursorPos(100, 100);
+  const long windows = fw::HandleCounts::Live(fw::HandleKind::Window);
   {
     ProgramFixture program;
     ASSERT_TRUE(app::HookHandle);
@@ -260,7 +262,69 @@ TEST_F(FrmMainTest, DestructionRemovesTheHookBeforeTheWindowGoes) {
   EXPECT_FALSE(app::HookHandle);
   EXPECT_EQ(app::FrmMain, nullptr);
   EXPECT_EQ(fw::HandleCounts::Live(fw::HandleKind::Hook), 0);
-  EXPECT_EQ(fw::HandleCounts::Live(fw::HandleKind::Window), 0);
+  EXPECT_EQ(fw::HandleCounts::Live(fw::HandleKind::Window), windows);
+}
+
+// A 32-bit picture to paint into and read back.
+struct Picture {
+  Picture(int w, int h) : width(w), height(h) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    dc = CreateCompatibleDC(nullptr);
+    bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
+    previous = SelectObject(dc, bitmap);
+  }
+  ~Picture() {
+    SelectObject(dc, previous);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  }
+  std::uint32_t At(int x, int y) const { return bits[y * width + x] & 0xFFFFFF; }
+  int width, height;
+  HDC dc;
+  HBITMAP bitmap;
+  HGDIOBJ previous;
+  std::uint32_t* bits = nullptr;
+};
+
+TEST_F(FrmMainTest, FrenchTextsKeepTheirAccentsFromDefinitionToScreen) {
+  ProgramFixture program;
+  app::TFrmMain& form = program.Form();
+  EXPECT_EQ(form.Caption(), L"Ostrel Informatique");
+  EXPECT_EQ(form.TitledPanelDetectedScreen->Title(), L"Ecrans d\u00e9tect\u00e9s");
+  EXPECT_EQ(form.TitledPanelScreenInformations->Title(), L"Informations \u00e9crans");
+  EXPECT_EQ(form.TitledPanelParameters->Title(), L"Param\u00e8trage");
+  EXPECT_EQ(form.TitledPanelLogAction->Title(), L"Log action");
+  EXPECT_EQ(form.ToggleSwitchMakeSoundOnScreenChange->StateCaptions().CaptionOn(), L"Jouer un son au changement d'\u00e9cran");
+  EXPECT_EQ(form.ToggleSwitchKeepApplicationOnTop->StateCaptions().CaptionOff(), L"Garder l'application au dessus");
+  EXPECT_EQ(form.ToggleSwitchLogMouseAction->Caption(), L"\"Loguer\" les actions de la souris");
+  const std::wstring note = L"(Peut ralentir l\u00e9g\u00e8rement la r\u00e9activit\u00e9 de la souris)";
+  ASSERT_EQ(form.Label1->Caption(), note);
+
+  // The note as the panel paints it, against the same text drawn here: the accents
+  // are real glyphs, not bytes of another encoding.
+  fw::TWinControl& panel = *form.TitledPanelParameters;
+  Picture painted(panel.Width(), panel.Height());
+  panel.PaintTo(painted.dc);
+  const core::Rect at = form.Label1->BoundsRect();
+  Picture expected(at.Width(), at.Height());
+  const RECT all{0, 0, at.Width(), at.Height()};
+  FillRect(expected.dc, &all, GetSysColorBrush(COLOR_WINDOW));
+  SelectObject(expected.dc, form.Label1->Font().Handle());
+  SetBkMode(expected.dc, TRANSPARENT);
+  SetTextColor(expected.dc, GetSysColor(COLOR_WINDOWTEXT));
+  RECT text = all;
+  DrawTextW(expected.dc, note.c_str(), -1, &text, DT_SINGLELINE | DT_NOPREFIX);
+  int differing = 0;
+  for (int y = 0; y < at.Height(); ++y) {
+    for (int x = 0; x < at.Width(); ++x) differing += painted.At(at.left + x, at.top + y) != expected.At(x, y);
+  }
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(at.Width(), 200) << "the label sized itself to its text";
 }
 
 }  // namespace
