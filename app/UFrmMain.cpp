@@ -36,6 +36,9 @@ core::MonitorFacts Facts(const fw::TMonitor& monitor, bool withDensity) {
 
 TFrmMain* FrmMain = nullptr;
 std::function<void()> ScreenChangeSound = [] { MessageBeep(MB_ICONINFORMATION); };
+std::function<void(const wchar_t*)> ShellOpen = [](const wchar_t* address) {
+  ShellExecuteW(nullptr, L"open", address, nullptr, nullptr, SW_SHOWNORMAL);
+};
 fw::UniqueHook HookHandle;
 
 const wchar_t* const TFrmMain::kMakerAddress = L"https://www.ostrel-informatique.example";
@@ -100,7 +103,7 @@ void TFrmMain::FormCreate(fw::TComponent*) {
 void TFrmMain::FormDestroy(fw::TComponent*) { HookHandle.reset(); }
 
 void TFrmMain::Label2Click(fw::TComponent*) {
-  ShellExecuteW(nullptr, L"open", kMakerAddress, nullptr, nullptr, SW_SHOWNORMAL);
+  if (ShellOpen) ShellOpen(kMakerAddress);
 }
 
 void TFrmMain::ToggleSwitchKeepApplicationOnTopClick(fw::TComponent*) { ApplyKeepOnTop(); }

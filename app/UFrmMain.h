@@ -102,6 +102,8 @@ extern TFrmMain* FrmMain;
 // What PlayScreenChangeSound does: the system's information sound. Tests replace
 // it to hear a sound that Wine does not play.
 extern std::function<void()> ScreenChangeSound;
+// How Label2Click asks the shell to open an address; tests replace it.
+extern std::function<void(const wchar_t* address)> ShellOpen;
 // The installed low-level mouse hook, from FormCreate to FormDestroy.
 extern fw::UniqueHook HookHandle;
 

@@ -252,7 +252,6 @@ void TWinControl::FillCreateParams(CreateParams& params) {
   if (Visible()) params.style |= WS_VISIBLE;
   if (!Enabled()) params.style |= WS_DISABLED;
   if (tabStop_) params.style |= WS_TABSTOP;
-  params.exStyle = WS_EX_CONTROLPARENT;
 }
 
 void TWinControl::CreateWindowHandle() {

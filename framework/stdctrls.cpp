@@ -187,6 +187,20 @@ void TMemo::HandleCreated() {
   pendingText_.shrink_to_fit();
 }
 
+LRESULT TMemo::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_GETDLGCODE) {
+    // Tab moves on to the next control rather than typing a tab, and arriving by
+    // Tab leaves the text unselected; Enter still starts a new line.
+    LRESULT code = TWinControl::WndProc(message, wParam, lParam) & ~static_cast<LRESULT>(DLGC_HASSETSEL);
+    const auto* msg = reinterpret_cast<const MSG*>(lParam);
+    if (msg != nullptr && msg->message == WM_KEYDOWN && msg->wParam == VK_TAB) {
+      code &= ~static_cast<LRESULT>(DLGC_WANTTAB | DLGC_WANTALLKEYS | DLGC_WANTMESSAGE);
+    }
+    return code;
+  }
+  return TWinControl::WndProc(message, wParam, lParam);
+}
+
 std::wstring TMemo::Text() const {
   if (!HandleAllocated()) return pendingText_;
   HWND window = const_cast<TMemo*>(this)->Handle();
@@ -399,6 +413,13 @@ void TCustomPanel::SetName(const std::wstring& name) {
   if (!IsLoading() && (Owner() == nullptr || !Owner()->IsLoading()) && Caption() == previous) {
     SetCaption(name);
   }
+}
+
+void TCustomPanel::FillCreateParams(CreateParams& params) {
+  TWinControl::FillCreateParams(params);
+  // Dialog navigation looks inside a container for the controls that take the
+  // focus; a control marked so would itself be skipped.
+  params.exStyle |= WS_EX_CONTROLPARENT;
 }
 
 void TCustomPanel::BoundsChanged() {

@@ -72,6 +72,7 @@ class TMemo : public TWinControl {
   void FillCreateParams(CreateParams& params) override;
   void HandleCreated() override;
   void TextChanged() override {}
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
   std::wstring pendingText_;  // the text until the window exists
@@ -141,6 +142,7 @@ class TCustomPanel : public TWinControl {
  protected:
   // Runs after every change of size.
   virtual void Resize();
+  void FillCreateParams(CreateParams& params) override;
   void BoundsChanged() override;
   void PaintWindow(HDC dc, const RECT& area) override;
   core::Rect AlignArea() const override;

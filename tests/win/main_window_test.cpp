@@ -1,0 +1,130 @@
+// The main window in-process: focus order, the link, clicks on the other labels,
+// memos that take typing, and the move to a monitor of another density.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support.h"
+
+namespace dorvane::test {
+namespace {
+
+class MainWindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    SetCursorPos(100, 100);
+    opened_.clear();
+    app::ShellOpen = [this](const wchar_t* address) { opened_.push_back(address); };
+  }
+  void TearDown() override { app::ShellOpen = nullptr; }
+  std::vector<std::wstring> opened_;
+};
+
+// A click as the window system delivers it to the window under the pointer.
+void ClickInside(fw::TControl& control) {
+  fw::TWinControl& parent = *control.Parent();
+  const core::Rect& r = control.BoundsRect();
+  const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  SendMessageW(parent.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageW(parent.Handle(), WM_LBUTTONUP, 0, at);
+}
+
+TEST_F(MainWindowTest, OnlyTheLinkReactsToClicksAndItOpensTheMakersSecureAddress) {
+  ProgramFixture program;
+  app::TFrmMain& form = program.Form();
+  ClickInside(*form.Label1);
+  ClickInside(*form.LabelCurrentMousePosition);
+  EXPECT_TRUE(opened_.empty());
+  ClickInside(*form.Label2);
+  ASSERT_EQ(opened_.size(), 1u);
+  EXPECT_EQ(opened_[0], L"https://" + form.Label2->Caption());
+  EXPECT_EQ(form.Label2->Caption().rfind(L".example"), form.Label2->Caption().size() - 8)
+      << "a host reserved for documentation can never lead to a third party";
+  EXPECT_EQ(form.Label2->Cursor(), fw::TCursor::crHandPoint);
+  EXPECT_TRUE(form.Label2->Font().Style() & fw::fsUnderline);
+  EXPECT_EQ(form.Label2->Font().Color(), fw::clBlue);
+}
+
+TEST_F(MainWindowTest, TabGoesThroughTheMemosTheSwitchesAndTheLog) {
+  ProgramFixture program;
+  app::TFrmMain& form = program.Form();
+  form.Show();
+  PumpMessages(50);
+  const std::vector<HWND> expected = {
+      form.MemoDetectedScreen->Handle(),
+      form.Memo2->Handle(),
+      form.ToggleSwitchMakeSoundOnScreenChange->Handle(),
+      form.ToggleSwitchKeepApplicationOnTop->Handle(),
+      form.ToggleSwitchLogMouseAction->Handle(),
+      form.ListBoxLogAction->Handle(),
+  };
+  std::vector<HWND> order;
+  HWND at = form.MemoDetectedScreen->Handle();
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    order.push_back(at);
+    at = GetNextDlgTabItem(form.Handle(), at, FALSE);
+  }
+  EXPECT_EQ(order, expected);
+  EXPECT_EQ(at, expected.front()) << "and round again";
+
+  // In a memo, Tab moves on instead of typing a tab; Enter still types a line break.
+  MSG tab{form.Memo2->Handle(), WM_KEYDOWN, VK_TAB, 0, 0, {}};
+  const LRESULT forTab = SendMessageW(form.Memo2->Handle(), WM_GETDLGCODE, VK_TAB, reinterpret_cast<LPARAM>(&tab));
+  EXPECT_FALSE(forTab & (DLGC_WANTTAB | DLGC_WANTALLKEYS));
+  MSG enter{form.Memo2->Handle(), WM_KEYDOWN, VK_RETURN, 0, 0, {}};
+  const LRESULT forEnter =
+      SendMessageW(form.Memo2->Handle(), WM_GETDLGCODE, VK_RETURN, reinterpret_cast<LPARAM>(&enter));
+  EXPECT_TRUE(forEnter & (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE));
+}
+
+TEST_F(MainWindowTest, MemosTakeTypingAndWrapWords) {
+  ProgramFixture program;
+  app::TFrmMain& form = program.Form();
+  for (fw::TMemo* memo : {form.MemoDetectedScreen, form.Memo2}) {
+    const auto style = GetWindowLongPtrW(memo->Handle(), GWL_STYLE);
+    EXPECT_FALSE(style & ES_READONLY);
+    EXPECT_FALSE(style & ES_AUTOHSCROLL) << "word wrap";
+    EXPECT_FALSE(style & WS_HSCROLL);
+    EXPECT_FALSE(GetWindowLongPtrW(memo->Handle(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE) << "no border";
+  }
+  EXPECT_TRUE(GetWindowLongPtrW(form.Memo2->Handle(), GWL_STYLE) & WS_VSCROLL);
+  EXPECT_FALSE(GetWindowLongPtrW(form.MemoDetectedScreen->Handle(), GWL_STYLE) & WS_VSCROLL);
+  EXPECT_EQ(SendMessageW(form.ListBoxLogAction->Handle(), LB_GETITEMHEIGHT, 0, 0), 15);
+}
+
+// Wine gives every monitor the same density, so the move to a denser monitor is
+// announced to the window as Windows would announce it.
+TEST_F(MainWindowTest, MovingToADenserMonitorScalesTheLayoutAndTheFonts) {
+  ProgramFixture program;
+  app::TFrmMain& form = program.Form();
+  ASSERT_EQ(form.PixelsPerInch(), 96);
+  RECT window{};
+  GetWindowRect(form.Handle(), &window);
+  RECT suggested{0, 0, 926, 833};
+  AdjustWindowRectEx(&suggested, static_cast<DWORD>(GetWindowLongPtrW(form.Handle(), GWL_STYLE)), FALSE,
+                     static_cast<DWORD>(GetWindowLongPtrW(form.Handle(), GWL_EXSTYLE)));
+  OffsetRect(&suggested, window.left - suggested.left, window.top - suggested.top);
+  SendMessageW(form.Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+
+  EXPECT_EQ(form.PixelsPerInch(), 144);
+  EXPECT_EQ(form.ClientWidth(), 926);
+  EXPECT_EQ(form.ClientHeight(), 833);
+  EXPECT_EQ(form.TitledPanelLogAction->Width(), 374);       // 249 at 96 DPI
+  EXPECT_EQ(form.TitledPanelParameters->Height(), 113);     // 75
+  EXPECT_EQ(form.TitledPanelDetectedScreen->Height(), 194); // 129
+  EXPECT_EQ(form.Panel2->Height(), 62);                     // 41
+  EXPECT_EQ(form.TitledPanelLogAction->Left() - form.PanelLeft->Width(), 3);  // the 2-pixel separator
+  EXPECT_EQ(form.PanelLeft->Width() + 3 + 374, 926);
+  EXPECT_EQ(form.Font().Height(), -18);                     // -12
+  EXPECT_EQ(form.Label2->Font().Height(), -18);
+  EXPECT_EQ(form.TitledPanelParameters->TitleHeight(), 32); // 21
+  EXPECT_EQ(form.ToggleSwitchLogMouseAction->SwitchWidth(), 75);
+  RECT memo{};
+  GetWindowRect(form.Memo2->Handle(), &memo);
+  EXPECT_EQ(memo.right - memo.left, form.PanelLeft->Width()) << "the windows themselves follow";
+}
+
+}  // namespace
+}  // namespace dorvane::test
