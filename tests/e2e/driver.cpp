@@ -310,6 +310,14 @@ void Wheel(int delta) {
   SendInput(1, &input, sizeof input);
 }
 
+void PressKey(WORD virtualKey) {
+  INPUT inputs[2]{};
+  inputs[0].type = inputs[1].type = INPUT_KEYBOARD;
+  inputs[0].ki.wVk = inputs[1].ki.wVk = virtualKey;
+  inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, inputs, sizeof inputs[0]);
+}
+
 void ClickWindow(HWND window) {
   RECT r{};
   GetWindowRect(window, &r);

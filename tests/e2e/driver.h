@@ -81,5 +81,7 @@ void ClickAt(int x, int y);
 void Click(DWORD downFlag, DWORD upFlag);
 void Wheel(int delta);
 void ClickWindow(HWND window);
+// A key pressed and released, as a keyboard makes it.
+void PressKey(WORD virtualKey);
 
 }  // namespace dorvane::e2e

@@ -118,6 +118,39 @@ TEST(TwoMonitors, WithLoggingOnClicksAndWheelTurnsAreLoggedAndTheLastLineSelecte
   EXPECT_EQ(program.CloseAndWait(), 0u);
 }
 
+// The switch flipped by the mouse, then by the keyboard (it keeps the focus from
+// the click, as clicks on the note beside it take no focus): the hook reads its
+// state at every event.
+TEST(TwoMonitors, TheLogSwitchFlipsByMouseAndKeyboardAndTheHookFollowsIt) {
+  Program program;
+  HWND log = program.LogList();
+  RECT toggle{};
+  GetWindowRect(program.LogSwitch(), &toggle);
+  const POINT note{toggle.right + 40, (toggle.top + toggle.bottom) / 2};  // the hint right of the switch
+  const std::wstring pressed = L"pressed left button (" + std::to_wstring(note.x) + L", " + std::to_wstring(note.y) + L")";
+
+  ClickWindow(program.LogSwitch());  // on
+  Sleep(500);
+  ClickAt(note.x, note.y);
+  EXPECT_TRUE(WaitFor(3000, [&] { return ListItems(log).size() == 2; }));
+
+  PressKey(VK_SPACE);  // off
+  Sleep(500);
+  ClickAt(note.x, note.y);
+  Sleep(500);
+  EXPECT_EQ(ListItems(log).size(), 2u) << "logging is off";
+
+  PressKey(VK_SPACE);  // on again
+  Sleep(500);
+  ClickAt(note.x, note.y);
+  EXPECT_TRUE(WaitFor(3000, [&] { return ListItems(log).size() == 4; }));
+  const std::vector<std::wstring> items = ListItems(log);
+  ASSERT_EQ(items.size(), 4u);
+  EXPECT_EQ(items[0], pressed);
+  EXPECT_EQ(items[2], pressed);
+  EXPECT_EQ(program.CloseAndWait(), 0u);
+}
+
 TEST(TwoMonitors, AMonitorConnectedAfterStartIsFoundWhenThePointerReachesIt) {
   Program program;
   MoveTo(100, 600);
