@@ -65,6 +65,14 @@ TFrmMain::TFrmMain(fw::TComponent* owner) : fw::TForm(owner) {
   ToggleSwitchLogMouseAction = &FindRequired<TOstrel_ToggleSwitch>(*this, L"ToggleSwitchLogMouseAction");
   Label1 = &FindRequired<fw::TLabel>(*this, L"Label1");
   ToggleSwitchKeepApplicationOnTop = &FindRequired<TOstrel_ToggleSwitch>(*this, L"ToggleSwitchKeepApplicationOnTop");
+  ImageListTrayIcon = &FindRequired<fw::TImageList>(*this, L"ImageListTrayIcon");
+  PopupMenuTrayIcon = &FindRequired<fw::TPopupMenu>(*this, L"PopupMenuTrayIcon");
+  ActionListMain = &FindRequired<fw::TActionList>(*this, L"ActionListMain");
+  ActionClose = &FindRequired<fw::TAction>(*this, L"ActionClose");
+  ActionClose1 = &FindRequired<fw::TMenuItem>(*this, L"ActionClose1");
+  ActionRestore = &FindRequired<fw::TAction>(*this, L"ActionRestore");
+  N1 = &FindRequired<fw::TMenuItem>(*this, L"N1");
+  Restaurelapplication1 = &FindRequired<fw::TMenuItem>(*this, L"Restaurelapplication1");
 }
 
 TFrmMain::~TFrmMain() {
@@ -78,6 +86,9 @@ fw::TNotifyEvent TFrmMain::FindNotifyHandler(std::string_view name) {
       {"FormDestroy", &TFrmMain::FormDestroy},
       {"Label2Click", &TFrmMain::Label2Click},
       {"ToggleSwitchKeepApplicationOnTopClick", &TFrmMain::ToggleSwitchKeepApplicationOnTopClick},
+      {"ActionCloseExecute", &TFrmMain::ActionCloseExecute},
+      {"JvTrayIconDblClick", &TFrmMain::JvTrayIconDblClick},
+      {"ActionRestoreExecute", &TFrmMain::ActionRestoreExecute},
   };
   for (const auto& [handlerName, handler] : handlers) {
     if (handlerName == name) return [this, handler](fw::TComponent* sender) { (this->*handler)(sender); };
@@ -107,6 +118,20 @@ void TFrmMain::Label2Click(fw::TComponent*) {
 }
 
 void TFrmMain::ToggleSwitchKeepApplicationOnTopClick(fw::TComponent*) { ApplyKeepOnTop(); }
+
+void TFrmMain::ActionCloseExecute(fw::TComponent*) { Close(); }
+
+void TFrmMain::JvTrayIconDblClick(fw::TComponent*) { RestoreApplication(); }
+
+void TFrmMain::ActionRestoreExecute(fw::TComponent*) { RestoreApplication(); }
+
+void TFrmMain::RestoreApplication() {
+  Show();
+  fw::Application->Restore();
+  ShowWindow(fw::Application->Handle(), SW_RESTORE);
+  ShowWindow(Handle(), SW_RESTORE);
+  SetForegroundWindow(Handle());
+}
 
 void TFrmMain::ApplyKeepOnTop() {
   SetFormStyle(ToggleSwitchKeepApplicationOnTop->IsOn() ? fw::TFormStyle::fsStayOnTop
@@ -230,6 +255,11 @@ void RegisterProgramClasses() {
   fw::RegisterComponentClass(fw::TPanel::kClassInfo);
   fw::RegisterComponentClass(fw::TBevel::kClassInfo);
   fw::RegisterComponentClass(fw::TJvTrayIcon::kClassInfo);
+  fw::RegisterComponentClass(fw::TImageList::kClassInfo);
+  fw::RegisterComponentClass(fw::TActionList::kClassInfo);
+  fw::RegisterComponentClass(fw::TAction::kClassInfo);
+  fw::RegisterComponentClass(fw::TPopupMenu::kClassInfo);
+  fw::RegisterComponentClass(fw::TMenuItem::kClassInfo);
   fw::RegisterComponentClass(TOstrel_TitledPanel::kClassInfo);
   fw::RegisterComponentClass(TOstrel_ToggleSwitch::kClassInfo);
 }

@@ -13,6 +13,8 @@
 #include "components/Ostrel.Components.ToggleSwitch.h"
 #include "framework/forms.h"
 #include "framework/handles.h"
+#include "framework/image_list.h"
+#include "framework/menus.h"
 #include "framework/stdctrls.h"
 #include "framework/tray_icon.h"
 
@@ -45,11 +47,22 @@ class TFrmMain : public fw::TForm, private fw::EventBinder {
   TOstrel_ToggleSwitch* ToggleSwitchLogMouseAction;
   fw::TLabel* Label1;
   TOstrel_ToggleSwitch* ToggleSwitchKeepApplicationOnTop;
+  fw::TImageList* ImageListTrayIcon;
+  fw::TPopupMenu* PopupMenuTrayIcon;
+  fw::TActionList* ActionListMain;
+  fw::TAction* ActionClose;
+  fw::TMenuItem* ActionClose1;
+  fw::TAction* ActionRestore;
+  fw::TMenuItem* N1;
+  fw::TMenuItem* Restaurelapplication1;
 
   void FormCreate(fw::TComponent* sender);
   void FormDestroy(fw::TComponent* sender);
   void Label2Click(fw::TComponent* sender);
   void ToggleSwitchKeepApplicationOnTopClick(fw::TComponent* sender);
+  void ActionCloseExecute(fw::TComponent* sender);
+  void JvTrayIconDblClick(fw::TComponent* sender);
+  void ActionRestoreExecute(fw::TComponent* sender);
 
   // One event of the low-level mouse hook, after it has been passed on.
   void MouseEvent(unsigned message, const MSLLHOOKSTRUCT& event);
@@ -75,6 +88,7 @@ class TFrmMain : public fw::TForm, private fw::EventBinder {
   void ShowDetectedScreens();
   void PlayScreenChangeSound();
   void ApplyKeepOnTop();
+  void RestoreApplication();
 
   void ShowMonitorInformation(std::wstring text);
   void SchedulePendingView();

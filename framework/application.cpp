@@ -95,6 +95,28 @@ void TApplication::ShowQueuedExceptions() {
   showingQueued_ = false;
 }
 
+void TApplication::Minimize() {
+  if (!minimizeListeners_.empty()) {
+    for (const auto& [key, listener] : std::vector(minimizeListeners_)) listener();
+    return;
+  }
+  if (mainForm_ != nullptr && mainForm_->HandleAllocated()) ShowWindow(mainForm_->Handle(), SW_MINIMIZE);
+}
+
+void TApplication::Restore() {
+  if (mainForm_ == nullptr || !mainForm_->HandleAllocated() || !IsIconic(mainForm_->Handle())) return;
+  ShowWindow(mainForm_->Handle(), SW_RESTORE);
+  SetForegroundWindow(mainForm_->Handle());
+}
+
+void TApplication::AddMinimizeListener(const void* key, std::function<void()> listener) {
+  minimizeListeners_.emplace_back(key, std::move(listener));
+}
+
+void TApplication::RemoveMinimizeListener(const void* key) {
+  std::erase_if(minimizeListeners_, [key](const auto& entry) { return entry.first == key; });
+}
+
 void TApplication::ShutDown() {
   mainForm_ = nullptr;
   DestroyComponents();

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "framework/component.h"
 #include "framework/handles.h"
@@ -46,6 +48,14 @@ class TApplication : public TComponent {
   // Replaces the message box, for tests.
   std::function<void(const std::wstring&)> OnShowException;
 
+  // The minimise command of the main window. Listeners (the tray icon) see it
+  // first and may hide the application; otherwise the main window is minimised.
+  void Minimize();
+  // Brings a minimised main window back to its state before and activates it.
+  void Restore();
+  void AddMinimizeListener(const void* key, std::function<void()> listener);
+  void RemoveMinimizeListener(const void* key);
+
   // Destroys the owned components, the last created first.
   void ShutDown();
 
@@ -64,6 +74,7 @@ class TApplication : public TComponent {
   bool terminated_ = false;
   bool showingQueued_ = false;
   std::deque<std::exception_ptr> queued_;
+  std::vector<std::pair<const void*, std::function<void()>>> minimizeListeners_;
 };
 
 extern TApplication* Application;

@@ -66,6 +66,11 @@ class TComponent {
   // Renames the component; a name must be unique among its owner's components.
   virtual void SetName(const std::wstring& name);
 
+  // Where a definition nests the component: a control's parent, a menu item's
+  // menu, an action's list. Null for the components directly below the root.
+  virtual void SetParentComponent(TComponent*) {}
+  virtual TComponent* ParentComponent() const { return nullptr; }
+
   const std::vector<TComponent*>& Components() const { return components_; }
   TComponent* FindComponent(std::wstring_view name) const;
 

@@ -105,6 +105,12 @@ void TControl::SetParent(TWinControl* parent) {
   }
 }
 
+void TControl::SetParentComponent(TComponent* parent) {
+  if (auto* windowed = dynamic_cast<TWinControl*>(parent)) SetParent(windowed);
+}
+
+TComponent* TControl::ParentComponent() const { return parent_; }
+
 void TControl::AdoptFont(const TFont& font) {
   adoptingFont_ = true;
   font_.Assign(font);

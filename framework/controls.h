@@ -37,6 +37,8 @@ class TControl : public TComponent {
 
   TWinControl* Parent() const { return parent_; }
   void SetParent(TWinControl* parent);
+  void SetParentComponent(TComponent* parent) override;
+  TComponent* ParentComponent() const override;
 
   int Left() const { return bounds_.left; }
   int Top() const { return bounds_.top; }

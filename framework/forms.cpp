@@ -227,6 +227,12 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       Close();
       return 0;
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == SC_MINIMIZE && Application != nullptr && Application->MainForm() == this) {
+        Application->Minimize();
+        return 0;
+      }
+      break;
     case WM_DPICHANGED: {
       const int dpi = LOWORD(wParam);
       if (dpi != pixelsPerInch_) ScaleForDpi(dpi, pixelsPerInch_);

@@ -41,9 +41,7 @@ void ReadChildren(TComponent& root, TComponent& container, const core::Node& nod
     created.push_back(component);
     component->BeginLoading();
     component->SetName(Widen(child.name));
-    if (auto* control = dynamic_cast<TControl*>(component)) {
-      if (auto* parent = dynamic_cast<TWinControl*>(&container)) control->SetParent(parent);
-    }
+    component->SetParentComponent(&container);
     ApplyProperties(*component, child, binder);
     ReadChildren(root, *component, child, binder, created);
   }
@@ -57,12 +55,9 @@ core::Node Describe(const TComponent& component) {
   return node;
 }
 
-// Controls sit under their parent; everything else under the root.
 const TComponent* Container(const TComponent& root, const TComponent& component) {
-  if (const auto* control = dynamic_cast<const TControl*>(component.Owner() == &root ? &component : nullptr)) {
-    if (control->Parent() != nullptr) return control->Parent();
-  }
-  return &root;
+  const TComponent* parent = component.ParentComponent();
+  return parent != nullptr ? parent : &root;
 }
 
 void DescribeChildren(const TComponent& root, const TComponent& container, core::Node& node) {

@@ -1,18 +1,298 @@
 #include "framework/tray_icon.h"
 
+#include <shellapi.h>
+
+#include <stdexcept>
+
+#include "framework/application.h"
+#include "framework/forms.h"
+#include "framework/image_list.h"
+#include "framework/menus.h"
 #include "framework/properties.h"
 
 namespace dorvane::fw {
 namespace {
 
+constexpr wchar_t kWindowClass[] = L"DorvaneTrayIcon";
+constexpr UINT kCallback = WM_APP + 1;
+constexpr UINT kApplyIcon = WM_APP + 2;
+constexpr UINT_PTR kClickTimer = 1;
+constexpr UINT_PTR kRetryTimer = 2;
+constexpr int kTries = 31;
+
+UINT TaskbarCreated() {
+  static const UINT message = RegisterWindowMessageW(L"TaskbarCreated");
+  return message;
+}
+
+template <typename T>
+TComponent* Reference(EventBinder& binder, const core::Value& v) {
+  auto* found = dynamic_cast<T*>(binder.FindComponentReference(AsIdentifier(v)));
+  if (found == nullptr) throw std::invalid_argument("no component " + AsIdentifier(v) + " of the right class");
+  return found;
+}
+
+template <typename T, T* (TJvTrayIcon::*Get)() const, void (TJvTrayIcon::*Set)(T*)>
+constexpr PropertyInfo ReferenceProperty(std::string_view name) {
+  return {name,
+          [](TComponent& c, const core::Value& v, EventBinder& binder) {
+            (As<TJvTrayIcon>(c).*Set)(static_cast<T*>(Reference<T>(binder, v)));
+          },
+          [](const TComponent& c) -> std::optional<core::Value> {
+            const T* target = (As<TJvTrayIcon>(c).*Get)();
+            if (target == nullptr) return std::nullopt;
+            return core::Value{core::Identifier{Narrow(target->Name())}};
+          }};
+}
+
 const PropertyInfo kProperties[] = {
+    BooleanProperty<TJvTrayIcon, &TJvTrayIcon::Active, &TJvTrayIcon::SetActive, false>("Active"),
+    ReferenceProperty<TPopupMenu, &TJvTrayIcon::DropDownMenu, &TJvTrayIcon::SetDropDownMenu>("DropDownMenu"),
     IntegerProperty<TJvTrayIcon, &TJvTrayIcon::IconIndex, &TJvTrayIcon::SetIconIndex, 0>("IconIndex"),
+    ReferenceProperty<TImageList, &TJvTrayIcon::Icons, &TJvTrayIcon::SetIcons>("Icons"),
+    ReferenceProperty<TPopupMenu, &TJvTrayIcon::PopupMenu, &TJvTrayIcon::SetPopupMenu>("PopupMenu"),
+    EventProperty<TJvTrayIcon, &TJvTrayIcon::OnDblClick, "OnDblClick">(),
 };
 
 TComponent* Create(TComponent* owner) { return new TJvTrayIcon(owner); }
 
 }  // namespace
 
+std::function<BOOL(DWORD, NOTIFYICONDATAW&)> ShellNotifyIcon = [](DWORD message, NOTIFYICONDATAW& data) {
+  return Shell_NotifyIconW(message, &data);
+};
+
 const ClassInfo TJvTrayIcon::kClassInfo{"TJvTrayIcon", &TComponent::kClassInfo, &Create, kProperties};
+
+TJvTrayIcon::TJvTrayIcon(TComponent* owner) : TComponent(owner) {
+  static const ATOM registered = [] {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = &WindowProcedure;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = kWindowClass;
+    return RegisterClassExW(&wc);
+  }();
+  (void)registered;
+  // A hidden top-level window: broadcasts such as TaskbarCreated never reach a
+  // message-only one.
+  window_.reset(CreateWindowExW(WS_EX_TOOLWINDOW, kWindowClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr));
+  if (!window_) throw std::runtime_error("Cannot create the tray icon's window");
+  SetWindowLongPtrW(window_.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+TJvTrayIcon::~TJvTrayIcon() {
+  if (Application != nullptr) Application->RemoveMinimizeListener(this);
+  if (HWND window = window_.get()) {
+    KillTimer(window, kClickTimer);
+    KillTimer(window, kRetryTimer);
+    if (shown_) {
+      NOTIFYICONDATAW data = Data(0);
+      if (ShellNotifyIcon) ShellNotifyIcon(NIM_DELETE, data);
+    }
+    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+  }
+}
+
+void TJvTrayIcon::Loaded() {
+  if (Application != nullptr) Application->AddMinimizeListener(this, [this] { HideApplication(); });
+  if (active_) Request(Pending::Add);
+}
+
+void TJvTrayIcon::SetActive(bool value) {
+  if (value == active_) return;
+  active_ = value;
+  if (IsLoading()) return;
+  Request(value ? Pending::Add : Pending::Remove);
+}
+
+void TJvTrayIcon::SetIconIndex(int index) {
+  if (index == iconIndex_) return;
+  iconIndex_ = index;
+  if (IsLoading() || !shown_ || applyPosted_) return;
+  applyPosted_ = PostMessageW(window_.get(), kApplyIcon, 0, 0) != FALSE;
+}
+
+HICON TJvTrayIcon::ChosenIcon() const {
+  if (icons_ != nullptr) {
+    if (HICON icon = icons_->Icon(iconIndex_)) return icon;
+  }
+  // The application's own icon, shared by the system: nothing to free.
+  return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), L"MAINICON", IMAGE_ICON,
+                                       GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+}
+
+NOTIFYICONDATAW TJvTrayIcon::Data(UINT flags) const {
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof data;
+  data.hWnd = window_.get();
+  data.uID = 1;
+  data.uFlags = flags;
+  data.uCallbackMessage = kCallback;
+  if (flags & NIF_ICON) data.hIcon = ChosenIcon();
+  return data;
+}
+
+bool TJvTrayIcon::TryRequest(Pending what) {
+  if (!ShellNotifyIcon) return false;
+  switch (what) {
+    case Pending::Add: {
+      // A refused add may have been carried out after all: a change tells.
+      NOTIFYICONDATAW data = Data(NIF_MESSAGE | NIF_ICON | NIF_TIP);
+      if (triesLeft_ < kTries - 1 && ShellNotifyIcon(NIM_MODIFY, data)) {
+        shown_ = true;
+      } else if (ShellNotifyIcon(NIM_ADD, data)) {
+        shown_ = true;
+        NOTIFYICONDATAW version = Data(0);
+        version.uVersion = NOTIFYICON_VERSION;
+        ShellNotifyIcon(NIM_SETVERSION, version);
+      }
+      if (shown_) shownIcon_ = data.hIcon;
+      return shown_;
+    }
+    case Pending::Modify: {
+      NOTIFYICONDATAW data = Data(NIF_ICON);
+      if (!ShellNotifyIcon(NIM_MODIFY, data)) return false;
+      shownIcon_ = data.hIcon;
+      return true;
+    }
+    case Pending::Remove: {
+      NOTIFYICONDATAW data = Data(0);
+      // For a removal, an icon that can no longer be changed is as good as gone.
+      NOTIFYICONDATAW probe = Data(NIF_ICON);
+      if (ShellNotifyIcon(NIM_DELETE, data) || !ShellNotifyIcon(NIM_MODIFY, probe)) {
+        shown_ = false;
+        return true;
+      }
+      return false;
+    }
+    case Pending::None:
+      return true;
+  }
+  return true;
+}
+
+void TJvTrayIcon::Request(Pending what) {
+  KillTimer(window_.get(), kRetryTimer);
+  pending_ = Pending::None;
+  triesLeft_ = kTries;
+  --triesLeft_;
+  SetLastError(0);
+  if (TryRequest(what)) return;
+  const DWORD error = GetLastError();
+  // Only a refusal without a reason or a time-out may pass; anything else is final.
+  if (error != 0 && error != ERROR_TIMEOUT) return;
+  pending_ = what;
+  SetTimer(window_.get(), kRetryTimer, retryInterval_, nullptr);
+}
+
+void TJvTrayIcon::Retry() {
+  if (pending_ == Pending::None || triesLeft_ <= 0) {
+    KillTimer(window_.get(), kRetryTimer);
+    pending_ = Pending::None;
+    return;
+  }
+  --triesLeft_;
+  SetLastError(0);
+  const Pending what = pending_;
+  const bool done = TryRequest(what);
+  const DWORD error = GetLastError();
+  if (done || (error != 0 && error != ERROR_TIMEOUT) || triesLeft_ <= 0) {
+    KillTimer(window_.get(), kRetryTimer);
+    pending_ = Pending::None;
+  }
+}
+
+void TJvTrayIcon::ApplyIcon() {
+  applyPosted_ = false;
+  if (shown_ && ChosenIcon() != shownIcon_) Request(Pending::Modify);
+}
+
+void TJvTrayIcon::HideApplication() {
+  TForm* form = Application != nullptr ? Application->MainForm() : nullptr;
+  if (form == nullptr || !form->HandleAllocated()) return;
+  if (IsWindowVisible(form->Handle()) && !IsIconic(form->Handle())) ShowWindow(form->Handle(), SW_MINIMIZE);
+  form->Hide();
+}
+
+void TJvTrayIcon::ShowMenu(TPopupMenu* menu, POINT at) {
+  if (menu == nullptr) return;
+  // Without the foreground, the menu would stay open after a click elsewhere.
+  SetForegroundWindow(window_.get());
+  menu->Popup(window_.get(), at.x, at.y);
+  PostMessageW(window_.get(), WM_NULL, 0, 0);
+}
+
+void TJvTrayIcon::Notify(UINT mouseMessage) {
+  switch (mouseMessage) {
+    case WM_LBUTTONUP:
+      // Held back: a second click within the double-click time makes it a double click.
+      GetCursorPos(&clickAt_);
+      SetTimer(window_.get(), kClickTimer, GetDoubleClickTime(), nullptr);
+      break;
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK:
+      KillTimer(window_.get(), kClickTimer);
+      if (OnDblClick) OnDblClick(this);
+      break;
+    case WM_CONTEXTMENU:
+    case NIN_KEYSELECT: {
+      POINT at{};
+      GetCursorPos(&at);
+      ShowMenu(popupMenu_, at);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+LRESULT TJvTrayIcon::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kCallback) {
+    Notify(LOWORD(lParam));
+    return 0;
+  }
+  if (message == kApplyIcon) {
+    ApplyIcon();
+    return 0;
+  }
+  if (message == WM_TIMER && wParam == kClickTimer) {
+    KillTimer(window_.get(), kClickTimer);
+    ShowMenu(dropDownMenu_, clickAt_);
+    return 0;
+  }
+  if (message == WM_TIMER && wParam == kRetryTimer) {
+    Retry();
+    return 0;
+  }
+  if (message == TaskbarCreated() && TaskbarCreated() != 0) {
+    // The shell forgot every icon; ours comes back with its current image.
+    shown_ = false;
+    if (active_) Request(Pending::Add);
+    return 0;
+  }
+  if (message == WM_QUERYENDSESSION) {
+    if (shown_) Request(Pending::Remove);
+    return TRUE;
+  }
+  if (message == WM_ENDSESSION && wParam == FALSE && active_ && !shown_) {
+    Request(Pending::Add);
+    return 0;
+  }
+  return DefWindowProcW(window_.get(), message, wParam, lParam);
+}
+
+LRESULT CALLBACK TJvTrayIcon::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* self = reinterpret_cast<TJvTrayIcon*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+  try {
+    return self->WndProc(message, wParam, lParam);
+  } catch (...) {
+    ReportException(std::current_exception());
+    return 0;
+  }
+}
 
 }  // namespace dorvane::fw

@@ -1,22 +1,88 @@
 #pragma once
-// The notification-area icon. For now it carries the index of the image to show;
-// the shell side (images, menu, clicks) is still to come.
+// The notification-area icon. It shows the image of the list that IconIndex names
+// (the application icon when the index names none), opens its menu on a click,
+// reports double clicks, hides the application when the main window is minimised,
+// and comes back when the shell restarts. It never waits on the user-interface
+// thread: image changes and refused shell requests are taken up from the message
+// loop.
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <functional>
 
 #include "framework/component.h"
+#include "framework/handles.h"
 
 namespace dorvane::fw {
 
+class TImageList;
+class TPopupMenu;
+
+// The shell's Shell_NotifyIconW; tests replace it to watch or refuse requests.
+extern std::function<BOOL(DWORD message, NOTIFYICONDATAW& data)> ShellNotifyIcon;
+
 class TJvTrayIcon : public TComponent {
  public:
-  explicit TJvTrayIcon(TComponent* owner) : TComponent(owner) {}
+  explicit TJvTrayIcon(TComponent* owner);
+  ~TJvTrayIcon() override;
   static const ClassInfo kClassInfo;
   const ClassInfo& ClassType() const override { return kClassInfo; }
 
+  bool Active() const { return active_; }
+  void SetActive(bool value);
+  TImageList* Icons() const { return icons_; }
+  void SetIcons(TImageList* icons) { icons_ = icons; }
   int IconIndex() const { return iconIndex_; }
-  void SetIconIndex(int index) { iconIndex_ = index; }
+  // A new index changes the image from the message loop, at once after the caller
+  // returns: the shell may take seconds to answer, and the caller may be the hook.
+  void SetIconIndex(int index);
+  TPopupMenu* PopupMenu() const { return popupMenu_; }
+  void SetPopupMenu(TPopupMenu* menu) { popupMenu_ = menu; }
+  TPopupMenu* DropDownMenu() const { return dropDownMenu_; }
+  void SetDropDownMenu(TPopupMenu* menu) { dropDownMenu_ = menu; }
+  TNotifyEvent OnDblClick;
+
+  // The icon the shell shows now, or null while it is not shown.
+  HICON ShownIcon() const { return shown_ ? shownIcon_ : nullptr; }
+  bool Shown() const { return shown_; }
+  HWND Handle() const { return window_.get(); }
+  // How long a refused request waits before the next try.
+  void SetRetryInterval(UINT milliseconds) { retryInterval_ = milliseconds; }
+
+  // Minimises and hides the main window, leaving only the icon.
+  void HideApplication();
+
+ protected:
+  void Loaded() override;
 
  private:
+  enum class Pending { None, Add, Modify, Remove };
+  static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam);
+  void Notify(UINT mouseMessage);
+  HICON ChosenIcon() const;
+  NOTIFYICONDATAW Data(UINT flags) const;
+  // One request to the shell; a refusal that may pass is tried again later.
+  void Request(Pending what);
+  bool TryRequest(Pending what);
+  void Retry();
+  void ApplyIcon();
+  void ShowMenu(TPopupMenu* menu, POINT at);
+
+  bool active_ = false;
+  TImageList* icons_ = nullptr;
   int iconIndex_ = 0;
+  TPopupMenu* popupMenu_ = nullptr;
+  TPopupMenu* dropDownMenu_ = nullptr;
+  UniqueWindow window_;
+  bool shown_ = false;
+  HICON shownIcon_ = nullptr;
+  bool applyPosted_ = false;
+  Pending pending_ = Pending::None;
+  int triesLeft_ = 0;
+  UINT retryInterval_ = 1000;
+  POINT clickAt_{};
 };
 
 }  // namespace dorvane::fw

@@ -210,7 +210,47 @@ object FrmMain: TFrmMain
       ThumbOnColor = clLime
     end
   end
+  object ImageListTrayIcon: TImageList
+    Height = 32
+    Width = 32
+    Resources.Strings = (
+      'DIGIT1'
+      'DIGIT2'
+      'DIGIT3'
+      'DIGIT4'
+      'DIGIT5'
+      'DIGIT6'
+      'DIGIT7'
+      'DIGIT8'
+      'DIGIT9')
+  end
+  object ActionListMain: TActionList
+    object ActionClose: TAction
+      Caption = 'Quitter'
+      OnExecute = ActionCloseExecute
+    end
+    object ActionRestore: TAction
+      Caption = 'Restaure l'#39'application'
+      OnExecute = ActionRestoreExecute
+    end
+  end
+  object PopupMenuTrayIcon: TPopupMenu
+    object Restaurelapplication1: TMenuItem
+      Action = ActionRestore
+      Default = True
+    end
+    object N1: TMenuItem
+      Caption = '-'
+    end
+    object ActionClose1: TMenuItem
+      Action = ActionClose
+    end
+  end
   object JvTrayIcon: TJvTrayIcon
-    IconIndex = 0
+    Active = True
+    DropDownMenu = PopupMenuTrayIcon
+    Icons = ImageListTrayIcon
+    PopupMenu = PopupMenuTrayIcon
+    OnDblClick = JvTrayIconDblClick
   end
 end

@@ -1,0 +1,42 @@
+#include "framework/image_list.h"
+
+#include <stdexcept>
+
+#include "framework/properties.h"
+
+namespace dorvane::fw {
+namespace {
+
+const PropertyInfo kProperties[] = {
+    IntegerProperty<TImageList, &TImageList::Height, &TImageList::SetHeight, 16>("Height"),
+    TextListProperty<TImageList, &TImageList::ResourceNames, &TImageList::SetResourceNames>("Resources.Strings"),
+    IntegerProperty<TImageList, &TImageList::Width, &TImageList::SetWidth, 16>("Width"),
+};
+
+TComponent* Create(TComponent* owner) { return new TImageList(owner); }
+
+}  // namespace
+
+const ClassInfo TImageList::kClassInfo{"TImageList", &TComponent::kClassInfo, &Create, kProperties};
+
+void TImageList::SetResourceNames(const std::vector<std::wstring>& names) {
+  names_ = names;
+  if (!IsLoading()) LoadIcons();
+}
+
+void TImageList::LoadIcons() {
+  std::vector<UniqueIcon> icons;
+  for (const std::wstring& name : names_) {
+    HANDLE icon = LoadImageW(GetModuleHandleW(nullptr), name.c_str(), IMAGE_ICON, width_, height_, 0);
+    if (icon == nullptr) throw std::runtime_error("Icon resource " + Narrow(name) + " not found");
+    icons.emplace_back(static_cast<HICON>(icon));
+  }
+  icons_ = std::move(icons);
+}
+
+HICON TImageList::Icon(int index) const {
+  if (index < 0 || index >= Count()) return nullptr;
+  return icons_[static_cast<std::size_t>(index)].get();
+}
+
+}  // namespace dorvane::fw
