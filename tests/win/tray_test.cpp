@@ -1,0 +1,240 @@
+// The tray icon in-process, with the shell's side watched (and refused when the
+// test says so) and the menu's choice made by the test.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/text_format.h"
+#include "framework/image_list.h"
+#include "framework/menus.h"
+#include "framework/tray_icon.h"
+#include "support.h"
+
+namespace dorvane::test {
+namespace {
+
+struct ShellCall {
+  DWORD message;
+  HICON icon;
+};
+
+class TrayTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    SetCursorPos(100, 100);
+    fw::ShellNotifyIcon = [this](DWORD message, NOTIFYICONDATAW& data) -> BOOL {
+      calls_.push_back({message, data.hIcon});
+      if (refusals_ > 0 && (message == NIM_ADD || message == NIM_MODIFY)) {
+        --refusals_;
+        SetLastError(refusalError_);
+        return FALSE;
+      }
+      return TRUE;
+    };
+    fw::TrackMenu = [this](const fw::TPopupMenu& menu, HWND, int, int) {
+      std::vector<std::wstring> lines;
+      for (const fw::TMenuItem* item : menu.Items()) lines.push_back((item->Default() ? L"*" : L"") + item->Caption());
+      menus_.push_back(lines);
+      return choice_;
+    };
+  }
+  void TearDown() override {
+    fw::ShellNotifyIcon = [](DWORD message, NOTIFYICONDATAW& data) { return Shell_NotifyIconW(message, &data); };
+    fw::TrackMenu = nullptr;
+  }
+  int Count(DWORD message) const {
+    int n = 0;
+    for (const ShellCall& call : calls_) n += call.message == message;
+    return n;
+  }
+  static HICON Digit(app::TFrmMain& form, int monitor) { return form.ImageListTrayIcon->Icon(monitor); }
+  static void Callback(fw::TJvTrayIcon& tray, UINT mouseMessage) {
+    SendMessageW(tray.Handle(), WM_APP + 1, 1, MAKELPARAM(mouseMessage, 1));
+  }
+
+  std::vector<ShellCall> calls_;
+  std::vector<std::vector<std::wstring>> menus_;
+  int refusals_ = 0;
+  DWORD refusalError_ = 0;
+  int choice_ = -1;
+};
+
+MSLLHOOKSTRUCT At(int x, int y) {
+  MSLLHOOKSTRUCT event{};
+  event.pt = {x, y};
+  return event;
+}
+
+TEST_F(TrayTest, ShowsTheDigitOfThePointersMonitorAndFollowsItOutsideTheHook) {
+  ProgramFixture program;
+  app::TFrmMain& form = program.Form();
+  PumpMessages(0);
+  ASSERT_EQ(form.ImageListTrayIcon->Count(), 9);
+  EXPECT_EQ(Count(NIM_ADD), 1);
+  const int left = form.OldMonitorNum();
+  EXPECT_EQ(form.JvTrayIcon->ShownIcon(), Digit(form, left));
+
+  const std::size_t before = calls_.size();
+  form.MouseEvent(core::mouse_message::kMove, At(2500, 500));
+  EXPECT_EQ(calls_.size(), before) << "the shell was asked from inside the hook";
+  PumpMessages(0);
+  const int right = form.OldMonitorNum();
+  ASSERT_NE(right, left);
+  EXPECT_EQ(form.JvTrayIcon->ShownIcon(), Digit(form, right));
+  ASSERT_EQ(calls_.back().message, static_cast<DWORD>(NIM_MODIFY));
+
+  form.MouseEvent(core::mouse_message::kMove, At(10, 500));
+  PumpMessages(0);
+  EXPECT_EQ(form.JvTrayIcon->ShownIcon(), Digit(form, left));
+}
+
+TEST_F(TrayTest, AnIndexWithoutImageShowsTheApplicationIcon) {
+  ProgramFixture program;
+  app::TFrmMain& form = program.Form();
+  PumpMessages(0);
+  const HICON application = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), L"MAINICON", IMAGE_ICON,
+                                                          GetSystemMetrics(SM_CXSMICON),
+                                                          GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+  form.JvTrayIcon->SetIconIndex(9);  // the tenth monitor
+  PumpMessages(0);
+  EXPECT_EQ(form.JvTrayIcon->ShownIcon(), application);
+  form.JvTrayIcon->SetIconIndex(8);
+  PumpMessages(0);
+  EXPECT_EQ(form.JvTrayIcon->ShownIcon(), Digit(form, 8));
+}
+
+TEST_F(TrayTest, ARefusedAddIsTriedAgainOnATimerWithoutHoldingTheThread) {
+  refusals_ = 3;  // the first add, then a change and an add more
+  ProgramFixture program;
+  app::TFrmMain& form = program.Form();
+  form.JvTrayIcon->SetRetryInterval(20);
+  EXPECT_FALSE(form.JvTrayIcon->Shown());
+  // The thread keeps serving the mouse meanwhile.
+  form.MouseEvent(core::mouse_message::kMove, At(-5, 7));
+  EXPECT_EQ(form.LabelCurrentMousePosition->Caption(), L"X: -5  Y: 7");
+  PumpMessages(3000, [&] { return form.JvTrayIcon->Shown(); });
+  EXPECT_TRUE(form.JvTrayIcon->Shown());
+  // Before each repeated add, a change: the shell may have added it after all.
+  std::vector<DWORD> order;
+  for (const ShellCall& call : calls_) {
+    if (call.message != NIM_SETVERSION) order.push_back(call.message);
+  }
+  const std::vector<DWORD> expected = {NIM_ADD, NIM_MODIFY, NIM_ADD, NIM_MODIFY};
+  ASSERT_GE(order.size(), expected.size());
+  EXPECT_EQ(std::vector<DWORD>(order.begin(), order.begin() + 4), expected);
+}
+
+TEST_F(TrayTest, ARefusalForAnotherReasonIsFinal) {
+  refusals_ = 1;
+  refusalError_ = ERROR_ACCESS_DENIED;
+  ProgramFixture program;
+  app::TFrmMain& form = program.Form();
+  form.JvTrayIcon->SetRetryInterval(20);
+  PumpMessages(300);
+  EXPECT_FALSE(form.JvTrayIcon->Shown());
+  EXPECT_EQ(Count(NIM_ADD), 1);
+}
+
+TEST_F(TrayTest, TheIconComesBackAfterAShellRestartAndAnEndOfSessionThatWasCancelled) {
+  ProgramFixture program;
+  app::TFrmMain& form = program.Form();
+  form.MouseEvent(core::mouse_message::kMove, At(2500, 500));
+  PumpMessages(0);
+  const HICON current = form.JvTrayIcon->ShownIcon();
+
+  SendMessageW(form.JvTrayIcon->Handle(), RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+  ASSERT_EQ(calls_.back().message == NIM_SETVERSION ? calls_[calls_.size() - 2].message : calls_.back().message,
+            static_cast<DWORD>(NIM_ADD));
+  EXPECT_EQ(form.JvTrayIcon->ShownIcon(), current);
+  EXPECT_EQ(Count(NIM_ADD), 2);
+
+  SendMessageW(form.JvTrayIcon->Handle(), WM_QUERYENDSESSION, 0, 0);
+  EXPECT_FALSE(form.JvTrayIcon->Shown());
+  SendMessageW(form.JvTrayIcon->Handle(), WM_ENDSESSION, FALSE, 0);
+  EXPECT_TRUE(form.JvTrayIcon->Shown());
+  EXPECT_EQ(form.JvTrayIcon->ShownIcon(), current);
+}
+
+TEST_F(TrayTest, ASingleLeftClickOpensTheMenuOnlyAfterTheDoubleClickTime) {
+  ProgramFixture program;
+  app::TFrmMain& form = program.Form();
+  Callback(*form.JvTrayIcon, WM_LBUTTONUP);
+  PumpMessages(static_cast<int>(GetDoubleClickTime()) / 2);
+  EXPECT_TRUE(menus_.empty()) << "held back for the double-click time";
+  PumpMessages(static_cast<int>(GetDoubleClickTime()) * 2, [&] { return !menus_.empty(); });
+  ASSERT_EQ(menus_.size(), 1u);
+  const std::vector<std::wstring> expected = {L"*Restaure l'application", L"-", L"Quitter"};
+  EXPECT_EQ(menus_[0], expected);
+
+  Callback(*form.JvTrayIcon, WM_CONTEXTMENU);  // the right button's request
+  EXPECT_EQ(menus_.size(), 2u);
+  EXPECT_EQ(menus_[1], expected);
+}
+
+TEST_F(TrayTest, MinimisingHidesToTheTrayAndADoubleClickRestoresWithoutAMenu) {
+  ProgramFixture program;
+  app::TFrmMain& form = program.Form();
+  form.Show();
+  PumpMessages(50);
+  SendMessageW(form.Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  EXPECT_FALSE(IsWindowVisible(form.Handle())) << "only the icon is left";
+
+  Callback(*form.JvTrayIcon, WM_LBUTTONUP);
+  Callback(*form.JvTrayIcon, WM_LBUTTONDBLCLK);
+  PumpMessages(static_cast<int>(GetDoubleClickTime()) * 2);
+  EXPECT_TRUE(menus_.empty()) << "a double click never opens the menu";
+  EXPECT_TRUE(IsWindowVisible(form.Handle()));
+  EXPECT_FALSE(IsIconic(form.Handle()));
+}
+
+TEST_F(TrayTest, TheMenuRestoresAndQuitsThroughItsActions) {
+  ProgramFixture program;
+  app::TFrmMain& form = program.Form();
+  form.Show();
+  PumpMessages(50);
+  SendMessageW(form.Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  ASSERT_FALSE(IsWindowVisible(form.Handle()));
+  choice_ = 0;  // "Restaure l'application"
+  Callback(*form.JvTrayIcon, WM_CONTEXTMENU);
+  EXPECT_TRUE(IsWindowVisible(form.Handle()));
+  EXPECT_FALSE(IsIconic(form.Handle()));
+
+  SendMessageW(form.Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  choice_ = 2;  // "Quitter", from the hidden state
+  Callback(*form.JvTrayIcon, WM_CONTEXTMENU);
+  EXPECT_TRUE(fw::Application->Terminated());
+}
+
+TEST_F(TrayTest, ChangingTheDigitAHundredThousandTimesLeaksNoHandle) {
+  ProgramFixture program;
+  app::TFrmMain& form = program.Form();
+  const auto change = [&](int times) {
+    for (int i = 0; i < times; ++i) {
+      form.JvTrayIcon->SetIconIndex(i % 10);
+      PumpMessages(0);
+    }
+  };
+  change(10);
+  const long icons = fw::HandleCounts::Live(fw::HandleKind::Icon);
+  const long gdi = fw::HandleCounts::Live(fw::HandleKind::GdiObject);
+  const long menus = fw::HandleCounts::Live(fw::HandleKind::Menu);
+  change(100000);
+  EXPECT_EQ(fw::HandleCounts::Live(fw::HandleKind::Icon), icons);
+  EXPECT_EQ(fw::HandleCounts::Live(fw::HandleKind::GdiObject), gdi);
+  EXPECT_EQ(fw::HandleCounts::Live(fw::HandleKind::Menu), menus);
+  EXPECT_GE(Count(NIM_MODIFY), 100000) << "every change reached the shell";
+}
+
+TEST_F(TrayTest, DestructionRemovesTheIcon) {
+  {
+    ProgramFixture program;
+    PumpMessages(0);
+    EXPECT_EQ(Count(NIM_DELETE), 0);
+  }
+  EXPECT_EQ(Count(NIM_DELETE), 1);
+}
+
+}  // namespace
+}  // namespace dorvane::test
