@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include <stdexcept>
+#include <utility>
 
 #include "framework/application.h"
 #include "framework/forms.h"
@@ -227,6 +228,8 @@ void TJvTrayIcon::ShowMenu(TPopupMenu* menu, POINT at) {
 void TJvTrayIcon::Notify(UINT mouseMessage) {
   switch (mouseMessage) {
     case WM_LBUTTONUP:
+      // The release that ends a double click is no click of its own.
+      if (std::exchange(releaseEndsDoubleClick_, false)) break;
       // Held back: a second click within the double-click time makes it a double click.
       GetCursorPos(&clickAt_);
       SetTimer(window_.get(), kClickTimer, GetDoubleClickTime(), nullptr);
@@ -235,6 +238,7 @@ void TJvTrayIcon::Notify(UINT mouseMessage) {
     case WM_RBUTTONDBLCLK:
     case WM_MBUTTONDBLCLK:
       KillTimer(window_.get(), kClickTimer);
+      releaseEndsDoubleClick_ = mouseMessage == WM_LBUTTONDBLCLK;
       if (OnDblClick) OnDblClick(this);
       break;
     case WM_CONTEXTMENU:

@@ -83,6 +83,7 @@ class TJvTrayIcon : public TComponent {
   int triesLeft_ = 0;
   UINT retryInterval_ = 1000;
   POINT clickAt_{};
+  bool releaseEndsDoubleClick_ = false;
 };
 
 }  // namespace dorvane::fw

@@ -181,8 +181,11 @@ TEST_F(TrayTest, MinimisingHidesToTheTrayAndADoubleClickRestoresWithoutAMenu) {
   SendMessageW(form.Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
   EXPECT_FALSE(IsWindowVisible(form.Handle())) << "only the icon is left";
 
+  // The shell reports a double click as press, release, double click, release.
+  Callback(*form.JvTrayIcon, WM_LBUTTONDOWN);
   Callback(*form.JvTrayIcon, WM_LBUTTONUP);
   Callback(*form.JvTrayIcon, WM_LBUTTONDBLCLK);
+  Callback(*form.JvTrayIcon, WM_LBUTTONUP);
   PumpMessages(static_cast<int>(GetDoubleClickTime()) * 2);
   EXPECT_TRUE(menus_.empty()) << "a double click never opens the menu";
   EXPECT_TRUE(IsWindowVisible(form.Handle()));
