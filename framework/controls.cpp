@@ -501,6 +501,8 @@ void TWinControl::Notify(unsigned message) {
       if (HWND top = GetAncestor(window, GA_ROOT)) ::SetFocus(top);
     }
     EnableWindow(window, Enabled() ? TRUE : FALSE);
+    // Controls that paint themselves look different when disabled.
+    Invalidate();
   } else if (message == CM_VISIBLECHANGED) {
     ShowWindow(window, Visible() ? SW_SHOWNA : SW_HIDE);
   }
@@ -521,10 +523,12 @@ bool TWinControl::Focused() const { return handle_ && GetFocus() == handle_.get(
 
 void TWinControl::BoundsChanged() {
   if (HWND window = handle_.get()) {
+    // The window's WM_SIZE docks the children again.
     if (Parent() != nullptr) {
-      SetWindowPos(window, nullptr, Left(), Top(), Width(), Height(),
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+      SetWindowPos(window, nullptr, Left(), Top(), Width(), Height(), SWP_NOZORDER | SWP_NOACTIVATE);
     }
+  } else {
+    Realign();
   }
 }
 

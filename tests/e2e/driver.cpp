@@ -156,6 +156,7 @@ std::vector<std::uint32_t> Pixels(HDC dc, int width, int height, int x, int y) {
   GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels.data(), &info, DIB_RGB_COLORS);
   DeleteObject(bitmap);
   DeleteDC(memory);
+  for (std::uint32_t& p : pixels) p &= 0xFFFFFF;
   return pixels;
 }
 
@@ -195,10 +196,7 @@ bool ShowsText(HWND window, POINT at, const std::wstring& text) {
 
   POINT origin = at;
   ClientToScreen(window, &origin);
-  HDC desktop = GetDC(nullptr);
-  const std::vector<std::uint32_t> shown = Pixels(desktop, width, height, origin.x, origin.y);
-  ReleaseDC(nullptr, desktop);
-  return shown == expected;
+  return input::ScreenPixels(RECT{origin.x, origin.y, origin.x + width, origin.y + height}) == expected;
 }
 
 std::wstring WindowText(HWND window) {
@@ -263,42 +261,11 @@ DWORD SaveScreenshot(const std::string& fileName) {
                       fileName + "\"");
 }
 
-void MoveTo(int x, int y) {
-  const int left = GetSystemMetrics(SM_XVIRTUALSCREEN);
-  const int top = GetSystemMetrics(SM_YVIRTUALSCREEN);
-  const int width = GetSystemMetrics(SM_CXVIRTUALSCREEN);
-  const int height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
-  // n in 0..65535 lands on left + n * width / 65536, rounded down: the smallest n
-  // for the pixel is this ceiling.
-  const auto normalise = [](int offset, int size) {
-    return static_cast<LONG>((static_cast<long long>(offset) * 65536 + size - 1) / size);
-  };
-  INPUT input{};
-  input.type = INPUT_MOUSE;
-  input.mi.dx = normalise(x - left, width);
-  input.mi.dy = normalise(y - top, height);
-  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK;
-  // Wine's X driver takes the pointer back to where X has it at its next look, and
-  // only SetCursorPos moves X's pointer, when the position changes. So X's pointer
-  // goes first to a neighbour pixel of the same column on the same monitor, then
-  // the real input moves onto the target: a move that the hook sees, unlike
-  // SetCursorPos.
-  const HMONITOR target = MonitorFromPoint(POINT{x, y}, MONITOR_DEFAULTTONULL);
-  const int neighbour = MonitorFromPoint(POINT{x, y + 1}, MONITOR_DEFAULTTONULL) == target ? y + 1 : y - 1;
-  SetCursorPos(x, neighbour);
-  SendInput(1, &input, sizeof input);
-}
-
-void Click(DWORD downFlag, DWORD upFlag) {
-  INPUT inputs[2]{};
-  inputs[0].type = inputs[1].type = INPUT_MOUSE;
-  inputs[0].mi.dwFlags = downFlag;
-  inputs[1].mi.dwFlags = upFlag;
-  SendInput(2, inputs, sizeof inputs[0]);
-}
-
 void ClickAt(int x, int y) {
   MoveTo(x, y);
+  // Over a Wine window, the moves of X's pointer come back as late motion: let
+  // them pass, so that the press and the release land where the test meant.
+  Sleep(200);
   Click(MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
 }
 
@@ -308,14 +275,6 @@ void Wheel(int delta) {
   input.mi.mouseData = static_cast<DWORD>(delta);
   input.mi.dwFlags = MOUSEEVENTF_WHEEL;
   SendInput(1, &input, sizeof input);
-}
-
-void PressKey(WORD virtualKey) {
-  INPUT inputs[2]{};
-  inputs[0].type = inputs[1].type = INPUT_KEYBOARD;
-  inputs[0].ki.wVk = inputs[1].ki.wVk = virtualKey;
-  inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  SendInput(2, inputs, sizeof inputs[0]);
 }
 
 void ClickWindow(HWND window) {

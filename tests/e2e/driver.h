@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "real_input.h"
+
 namespace dorvane::e2e {
 
 // The program under test, as a Windows path (from DORVANE_EXE).
@@ -76,12 +78,11 @@ DWORD RunUnixShell(const std::string& command);
 DWORD SaveScreenshot(const std::string& fileName);
 
 // Real input, as a user's mouse makes it.
-void MoveTo(int x, int y);
+using input::Click;
+using input::MoveTo;
+using input::PressKey;
 void ClickAt(int x, int y);
-void Click(DWORD downFlag, DWORD upFlag);
 void Wheel(int delta);
 void ClickWindow(HWND window);
-// A key pressed and released, as a keyboard makes it.
-void PressKey(WORD virtualKey);
 
 }  // namespace dorvane::e2e

@@ -129,25 +129,30 @@ TEST(TwoMonitors, TheLogSwitchFlipsByMouseAndKeyboardAndTheHookFollowsIt) {
   const POINT note{toggle.right + 40, (toggle.top + toggle.bottom) / 2};  // the hint right of the switch
   const std::wstring pressed = L"pressed left button (" + std::to_wstring(note.x) + L", " + std::to_wstring(note.y) + L")";
 
+  const std::wstring released = L"released" + pressed.substr(7);
+  const auto lastTwo = [&] {
+    const std::vector<std::wstring> items = ListItems(log);
+    return items.size() < 2 ? std::vector<std::wstring>{} : std::vector<std::wstring>(items.end() - 2, items.end());
+  };
+
   ClickWindow(program.LogSwitch());  // on
   Sleep(500);
+  const std::size_t base = ListItems(log).size();
   ClickAt(note.x, note.y);
-  EXPECT_TRUE(WaitFor(3000, [&] { return ListItems(log).size() == 2; }));
+  EXPECT_TRUE(WaitFor(3000, [&] { return ListItems(log).size() == base + 2; }));
+  EXPECT_EQ(lastTwo(), (std::vector<std::wstring>{pressed, released}));
 
   PressKey(VK_SPACE);  // off
   Sleep(500);
   ClickAt(note.x, note.y);
   Sleep(500);
-  EXPECT_EQ(ListItems(log).size(), 2u) << "logging is off";
+  EXPECT_EQ(ListItems(log).size(), base + 2) << "logging is off";
 
   PressKey(VK_SPACE);  // on again
   Sleep(500);
   ClickAt(note.x, note.y);
-  EXPECT_TRUE(WaitFor(3000, [&] { return ListItems(log).size() == 4; }));
-  const std::vector<std::wstring> items = ListItems(log);
-  ASSERT_EQ(items.size(), 4u);
-  EXPECT_EQ(items[0], pressed);
-  EXPECT_EQ(items[2], pressed);
+  EXPECT_TRUE(WaitFor(3000, [&] { return ListItems(log).size() == base + 4; }));
+  EXPECT_EQ(lastTwo(), (std::vector<std::wstring>{pressed, released}));
   EXPECT_EQ(program.CloseAndWait(), 0u);
 }
 

@@ -34,32 +34,6 @@ ProgramFixture::~ProgramFixture() {
   app::ScreenChangeSound = nullptr;
 }
 
-void SendMoveTo(int x, int y) {
-  const int left = GetSystemMetrics(SM_XVIRTUALSCREEN);
-  const int top = GetSystemMetrics(SM_YVIRTUALSCREEN);
-  const int width = GetSystemMetrics(SM_CXVIRTUALSCREEN);
-  const int height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
-  // The system maps n in 0..65535 to left + n * width / 65536, rounding down: the
-  // smallest n that lands on the pixel is the ceiling below.
-  const auto normalise = [](int offset, int size) {
-    return static_cast<LONG>((static_cast<long long>(offset) * 65536 + size - 1) / size);
-  };
-  INPUT input{};
-  input.type = INPUT_MOUSE;
-  input.mi.dx = normalise(x - left, width);
-  input.mi.dy = normalise(y - top, height);
-  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK;
-  SendInput(1, &input, sizeof input);
-}
-
-void SendClick(DWORD downFlag, DWORD upFlag) {
-  INPUT inputs[2]{};
-  inputs[0].type = inputs[1].type = INPUT_MOUSE;
-  inputs[0].mi.dwFlags = downFlag;
-  inputs[1].mi.dwFlags = upFlag;
-  SendInput(2, inputs, sizeof inputs[0]);
-}
-
 std::vector<RECT> MonitorRects() {
   std::vector<RECT> rects;
   for (int i = 0; i < fw::Screen->MonitorCount(); ++i) rects.push_back(fw::Screen->Monitors(i)->BoundsRect());

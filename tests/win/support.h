@@ -13,6 +13,7 @@
 #include "app/UDmMain.h"
 #include "app/UFrmMain.h"
 #include "framework/application.h"
+#include "real_input.h"
 
 namespace dorvane::test {
 
@@ -38,8 +39,8 @@ class ProgramFixture {
 // Real input: an absolute move to a pixel of the virtual desktop, and a click
 // where the pointer is. (Relative moves are echoed back by Wine's X driver as a
 // second move, so tests move absolutely.)
-void SendMoveTo(int x, int y);
-void SendClick(DWORD downFlag, DWORD upFlag);
+inline void SendMoveTo(int x, int y) { input::MoveTo(x, y); }
+inline void SendClick(DWORD downFlag, DWORD upFlag) { input::Click(downFlag, upFlag); }
 
 // A point's monitor number in the program's monitor list.
 std::vector<RECT> MonitorRects();

@@ -1,0 +1,19 @@
+#pragma once
+// Real input and screen reading for the Win32 and end-to-end tests: what a user's
+// mouse and keyboard send, and what the screen shows.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace dorvane::input {
+
+// An absolute move onto a pixel of the virtual desktop, seen by low-level hooks.
+void MoveTo(int x, int y);
+void Click(DWORD downFlag, DWORD upFlag);
+void PressKey(WORD virtualKey);
+// The screen's pixels in `area`, as 0x00RRGGBB, row by row.
+std::vector<std::uint32_t> ScreenPixels(const RECT& area);
+
+}  // namespace dorvane::input

@@ -1,0 +1,600 @@
+// The on/off switch: its picture, its captions, the user's mouse and keyboard,
+// and a switch built from a window definition.
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "components/Ostrel.Components.ToggleSwitch.h"
+#include "core/definition_text.h"
+#include "framework/forms.h"
+#include "framework/loader.h"
+#include "framework/paint.h"
+#include "framework/stdctrls.h"
+#include "support.h"
+
+namespace dorvane::test {
+namespace {
+
+using components::TOstrel_ToggleSwitch;
+using fw::TAlignment;
+
+struct Box {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+  int Width() const { return right - left; }
+  bool Empty() const { return right <= left || bottom <= top; }
+  bool Contains(const Box& inner) const {
+    return inner.left >= left && inner.top >= top && inner.right <= right && inner.bottom <= bottom;
+  }
+  friend bool operator==(const Box&, const Box&) = default;
+  friend std::ostream& operator<<(std::ostream& out, const Box& b) {
+    return out << "{" << b.left << ", " << b.top << ", " << b.right << ", " << b.bottom << "}";
+  }
+};
+
+// Magenta never occurs in these tests' colours: a pixel left with it was never painted.
+constexpr COLORREF kUnpainted = RGB(255, 0, 255);
+
+// The control's client area as PaintTo draws it, read back pixel by pixel.
+class Picture {
+ public:
+  explicit Picture(fw::TWinControl& control) : width_(control.Width()), height_(control.Height()) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width_;
+    info.bmiHeader.biHeight = -height_;  // rows from the top down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    HDC dc = CreateCompatibleDC(nullptr);
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ previous = SelectObject(dc, bitmap);
+    auto* raw = static_cast<std::uint32_t*>(bits);
+    const std::size_t count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+    for (std::size_t i = 0; i < count; ++i) raw[i] = 0x00FF00FF;
+    control.PaintTo(dc);
+    GdiFlush();
+    pixels_.reserve(count);
+    // A DIB pixel is 0x00RRGGBB; a COLORREF is 0x00BBGGRR.
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::uint32_t p = raw[i];
+      pixels_.push_back(RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
+    }
+    SelectObject(dc, previous);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  }
+
+  COLORREF At(int x, int y) const {
+    return pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)];
+  }
+  Box Around(const std::function<bool(COLORREF)>& match) const {
+    Box found{width_, height_, 0, 0};
+    for (int y = 0; y < height_; ++y) {
+      for (int x = 0; x < width_; ++x) {
+        if (!match(At(x, y))) continue;
+        found = {std::min(found.left, x), std::min(found.top, y), std::max(found.right, x + 1),
+                 std::max(found.bottom, y + 1)};
+      }
+    }
+    return found.Empty() ? Box{} : found;
+  }
+  Box Around(COLORREF color) const {
+    return Around([color](COLORREF c) { return c == color; });
+  }
+  int Count(const std::function<bool(COLORREF)>& match) const {
+    int n = 0;
+    for (COLORREF c : pixels_) n += match(c) ? 1 : 0;
+    return n;
+  }
+  int Count(COLORREF color) const {
+    return Count([color](COLORREF c) { return c == color; });
+  }
+
+ private:
+  int width_;
+  int height_;
+  std::vector<COLORREF> pixels_;
+};
+
+COLORREF Rgb(fw::TColor color) { return fw::ColorToRgb(color); }
+
+// Colours that no text, background or system colour can produce by chance.
+constexpr fw::TColor kParentColor = 0x00D0D0F0;
+constexpr fw::TColor kFrameColor = 0x000000C0;
+constexpr fw::TColor kFillColor = 0x00C0FFFF;
+constexpr fw::TColor kThumbOffColor = 0x00C00000;
+constexpr fw::TColor kThumbOnColor = 0x0000A000;
+constexpr fw::TColor kDisabledColor = 0x00808000;
+
+constexpr int kWidth = 160;
+constexpr int kHeight = 40;
+
+class ToggleSwitchPaintTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    application_.Initialize();
+    parent_.reset(new fw::TPanel(&application_));
+    parent_->SetColor(kParentColor);
+    toggle_ = new TOstrel_ToggleSwitch(parent_.get());
+    toggle_->SetParent(parent_.get());
+    toggle_->SetBounds(0, 0, kWidth, kHeight);
+  }
+  void UseTestColours() {
+    toggle_->SetFrameColor(kFrameColor);
+    toggle_->SetColor(kFillColor);
+    toggle_->SetThumbOffColor(kThumbOffColor);
+    toggle_->SetThumbOnColor(kThumbOnColor);
+    toggle_->SetDisabledColor(kDisabledColor);
+  }
+  // Pixels that are none of the colours the switch fills areas with: the text.
+  static bool IsText(COLORREF c) {
+    for (fw::TColor known : {kParentColor, kFrameColor, kFillColor, kThumbOffColor, kThumbOnColor, kDisabledColor}) {
+      if (c == Rgb(known)) return false;
+    }
+    return c != kUnpainted;
+  }
+
+  fw::TApplication application_;
+  std::unique_ptr<fw::TPanel, fw::ComponentDeleter> parent_;
+  TOstrel_ToggleSwitch* toggle_ = nullptr;
+};
+
+TEST_F(ToggleSwitchPaintTest, TrackAndThumbSitWhereAlignmentReadingOrderAndStatePutThem) {
+  UseTestColours();
+  // Long enough to be cut off, so the text runs up to the edge of its area.
+  toggle_->SetCaption(L"Keep the window above every other window on the desktop");
+  struct Case {
+    TAlignment alignment;
+    bool rightToLeft;
+    bool on;
+    int trackLeft;
+    int thumbLeft;
+  };
+  const int right = kWidth - 50;
+  const Case cases[] = {
+      {TAlignment::taRightJustify, false, false, 0, 3},
+      {TAlignment::taRightJustify, false, true, 0, 32},
+      {TAlignment::taLeftJustify, false, false, right, right + 3},
+      {TAlignment::taLeftJustify, false, true, right, right + 32},
+      {TAlignment::taRightJustify, true, false, right, right + 32},
+      {TAlignment::taRightJustify, true, true, right, right + 3},
+      {TAlignment::taLeftJustify, true, false, 0, 32},
+      {TAlignment::taLeftJustify, true, true, 0, 3},
+  };
+  for (const Case& c : cases) {
+    toggle_->SetAlignment(c.alignment);
+    toggle_->SetRightToLeft(c.rightToLeft);
+    toggle_->SetChecked(c.on);
+    SCOPED_TRACE(testing::Message() << "alignment " << static_cast<int>(c.alignment) << ", right-to-left "
+                                    << c.rightToLeft << ", on " << c.on);
+    const Picture picture(*toggle_);
+    const Box track{c.trackLeft, 10, c.trackLeft + 50, 30};
+    EXPECT_EQ(picture.Around(Rgb(kFrameColor)), track);
+    EXPECT_EQ(picture.Around(Rgb(kFillColor)), (Box{track.left + 2, 12, track.right - 2, 28}));
+    EXPECT_EQ(picture.Around(Rgb(c.on ? kThumbOnColor : kThumbOffColor)), (Box{c.thumbLeft, 13, c.thumbLeft + 15, 27}));
+    EXPECT_EQ(picture.Count(Rgb(c.on ? kThumbOffColor : kThumbOnColor)), 0);
+    EXPECT_EQ(picture.At(track.left + 25, 9), Rgb(kParentColor));
+    EXPECT_EQ(picture.Count(kUnpainted), 0);
+
+    const Box captionArea = c.trackLeft == 0 ? Box{54, 0, kWidth, kHeight} : Box{0, 0, right - 4, kHeight};
+    const Box text = picture.Around(IsText);
+    EXPECT_FALSE(text.Empty());
+    EXPECT_TRUE(captionArea.Contains(text)) << "text " << text << " outside " << captionArea;
+  }
+}
+
+TEST_F(ToggleSwitchPaintTest, WithoutStateCaptionTheTrackFillsTheControlAndNoTextIsDrawn) {
+  UseTestColours();
+  toggle_->SetShowStateCaption(false);
+  struct Case {
+    TAlignment alignment;
+    bool rightToLeft;
+    bool on;
+    int thumbLeft;
+  };
+  const Case cases[] = {
+      {TAlignment::taRightJustify, false, false, 3},
+      {TAlignment::taLeftJustify, false, true, kWidth - 18},
+      {TAlignment::taRightJustify, true, true, 3},
+      {TAlignment::taLeftJustify, true, false, kWidth - 18},
+  };
+  for (const Case& c : cases) {
+    toggle_->SetAlignment(c.alignment);
+    toggle_->SetRightToLeft(c.rightToLeft);
+    toggle_->SetChecked(c.on);
+    SCOPED_TRACE(testing::Message() << "alignment " << static_cast<int>(c.alignment) << ", right-to-left "
+                                    << c.rightToLeft << ", on " << c.on);
+    const Picture picture(*toggle_);
+    EXPECT_EQ(picture.Around(Rgb(kFrameColor)), (Box{0, 0, kWidth, kHeight}));
+    EXPECT_EQ(picture.Around(Rgb(kFillColor)), (Box{2, 2, kWidth - 2, kHeight - 2}));
+    EXPECT_EQ(picture.Around(Rgb(c.on ? kThumbOnColor : kThumbOffColor)), (Box{c.thumbLeft, 3, c.thumbLeft + 15, kHeight - 3}));
+    EXPECT_EQ(picture.Count(IsText), 0);
+    EXPECT_EQ(picture.Count(Rgb(kParentColor)), 0);
+  }
+}
+
+TEST_F(ToggleSwitchPaintTest, DisabledColourReplacesFrameAndThumbAndTheTextTurnsGrey) {
+  UseTestColours();
+  // Bold and larger, so that the text has pixels of its full colour.
+  toggle_->Font().SetHeight(-20);
+  toggle_->Font().SetStyle(fw::fsBold);
+  const COLORREF grayText = GetSysColor(COLOR_GRAYTEXT);
+  const COLORREF windowText = GetSysColor(COLOR_WINDOWTEXT);
+  ASSERT_NE(grayText, windowText);
+  const Box track{0, 10, 50, 30};
+  for (bool on : {false, true}) {
+    toggle_->SetChecked(on);
+    SCOPED_TRACE(on ? "on" : "off");
+
+    toggle_->SetEnabled(false);
+    const Picture disabled(*toggle_);
+    EXPECT_EQ(disabled.Around(Rgb(kDisabledColor)), track);
+    EXPECT_EQ(disabled.Count(Rgb(kFrameColor)), 0);
+    EXPECT_EQ(disabled.Count(Rgb(kThumbOffColor)) + disabled.Count(Rgb(kThumbOnColor)), 0);
+    EXPECT_EQ(disabled.Around(Rgb(kFillColor)).Width(), 46) << "the fill keeps its colour";
+    EXPECT_GT(disabled.Count(grayText), 0);
+    EXPECT_EQ(disabled.Count(windowText), 0);
+
+    toggle_->SetEnabled(true);
+    const Picture enabled(*toggle_);
+    EXPECT_EQ(enabled.Count(Rgb(kDisabledColor)), 0);
+    EXPECT_EQ(enabled.Around(Rgb(kFrameColor)), track);
+    EXPECT_GT(enabled.Count(windowText), 0);
+    EXPECT_EQ(enabled.Count(grayText), 0);
+  }
+}
+
+TEST_F(ToggleSwitchPaintTest, DefaultColoursComeFromTheSystem) {
+  const COLORREF frame = GetSysColor(COLOR_WINDOWTEXT);
+  const COLORREF fill = GetSysColor(COLOR_WINDOW);
+  const COLORREF disabled = GetSysColor(COLOR_BTNSHADOW);
+  ASSERT_NE(frame, fill);
+  ASSERT_NE(disabled, frame);
+  ASSERT_NE(disabled, fill);
+  // Points of the track's frame, its inner fill and the thumb at the off end.
+  const POINT framePoint{1, 20};
+  const POINT fillPoint{30, 20};
+  const POINT thumbPoint{10, 20};
+
+  const Picture enabled(*toggle_);
+  EXPECT_EQ(enabled.At(framePoint.x, framePoint.y), frame);
+  EXPECT_EQ(enabled.At(fillPoint.x, fillPoint.y), fill);
+  EXPECT_EQ(enabled.At(thumbPoint.x, thumbPoint.y), frame);
+
+  toggle_->SetEnabled(false);
+  const Picture grey(*toggle_);
+  EXPECT_EQ(grey.At(framePoint.x, framePoint.y), disabled);
+  EXPECT_EQ(grey.At(fillPoint.x, fillPoint.y), fill);
+  EXPECT_EQ(grey.At(thumbPoint.x, thumbPoint.y), disabled);
+}
+
+TEST_F(ToggleSwitchPaintTest, TheCaptionOfTheCurrentStateIsDrawn) {
+  UseTestColours();
+  toggle_->StateCaptions().SetCaptionOn(L"I");
+  toggle_->StateCaptions().SetCaptionOff(L"WWW WWW");
+  const auto extent = [&](const std::wstring& text) {
+    HDC dc = fw::MeasuringDc();
+    HGDIOBJ previous = SelectObject(dc, toggle_->Font().Handle());
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, previous);
+    return static_cast<int>(size.cx);
+  };
+  for (bool on : {false, true}) {
+    toggle_->SetChecked(on);
+    const int expected = extent(on ? L"I" : L"WWW WWW");
+    const int drawn = Picture(*toggle_).Around(IsText).Width();
+    // The ink of the glyphs lies within their advance, give or take the side bearings.
+    EXPECT_LE(drawn, expected + 1) << (on ? "on" : "off");
+    EXPECT_GE(drawn, expected - 4) << (on ? "on" : "off");
+  }
+}
+
+TEST_F(ToggleSwitchPaintTest, ThumbColourOfTheOtherStateShowsOnlyOnceTheStateChanges) {
+  UseTestColours();
+  const Box offThumb{3, 13, 18, 27};
+  const Box onThumb{32, 13, 47, 27};
+  constexpr fw::TColor kLaterOn = 0x00006060;
+  constexpr fw::TColor kLaterOff = 0x00600060;
+
+  toggle_->SetThumbOnColor(kLaterOn);
+  EXPECT_EQ(Picture(*toggle_).Around(Rgb(kThumbOffColor)), offThumb);
+  EXPECT_EQ(Picture(*toggle_).Count(Rgb(kLaterOn)), 0);
+
+  toggle_->SetChecked(true);
+  EXPECT_EQ(Picture(*toggle_).Around(Rgb(kLaterOn)), onThumb);
+
+  toggle_->SetThumbOffColor(kLaterOff);
+  EXPECT_EQ(Picture(*toggle_).Around(Rgb(kLaterOn)), onThumb);
+
+  toggle_->SetThumbOnColor(kThumbOnColor);
+  EXPECT_EQ(Picture(*toggle_).Around(Rgb(kThumbOnColor)), onThumb) << "the current state's colour shows at once";
+
+  toggle_->SetChecked(false);
+  EXPECT_EQ(Picture(*toggle_).Around(Rgb(kLaterOff)), offThumb);
+}
+
+// ---------------------------------------------------------------------------
+// Captions
+
+class ToggleSwitchCaptionTest : public testing::Test {
+ protected:
+  void SetUp() override { application_.Initialize(); }
+  fw::TApplication application_;
+};
+
+TEST_F(ToggleSwitchCaptionTest, AnEmptyStateCaptionRestoresItsOwnDefaultOnly) {
+  std::unique_ptr<TOstrel_ToggleSwitch, fw::ComponentDeleter> toggle(new TOstrel_ToggleSwitch(&application_));
+  auto& captions = toggle->StateCaptions();
+  EXPECT_EQ(captions.CaptionOn(), L"On");
+  EXPECT_EQ(captions.CaptionOff(), L"Off");
+
+  captions.SetCaptionOn(L"Yes");
+  captions.SetCaptionOff(L"No");
+  captions.SetCaptionOn(L"");
+  EXPECT_EQ(captions.CaptionOn(), L"On");
+  EXPECT_EQ(captions.CaptionOff(), L"No");
+
+  captions.SetCaptionOn(L"Yes");
+  captions.SetCaptionOff(L"");
+  EXPECT_EQ(captions.CaptionOn(), L"Yes");
+  EXPECT_EQ(captions.CaptionOff(), L"Off");
+}
+
+TEST_F(ToggleSwitchCaptionTest, CaptionFeedsBothStateCaptionsAndStaysApartFromTheWindowText) {
+  std::unique_ptr<fw::TForm, fw::ComponentDeleter> form(new fw::TForm(&application_));
+  auto* toggle = new TOstrel_ToggleSwitch(form.get());
+  toggle->SetParent(form.get());
+  fw::TControl& asControl = *toggle;
+
+  toggle->SetCaption(L"Sound");
+  EXPECT_EQ(toggle->Caption(), L"Sound");
+  EXPECT_EQ(toggle->StateCaptions().CaptionOn(), L"Sound");
+  EXPECT_EQ(toggle->StateCaptions().CaptionOff(), L"Sound");
+
+  toggle->SetCaption(L"");
+  EXPECT_EQ(toggle->Caption(), L"");
+  EXPECT_EQ(toggle->StateCaptions().CaptionOn(), L"Sound");
+  EXPECT_EQ(toggle->StateCaptions().CaptionOff(), L"Sound");
+
+  toggle->SetCaption(L"Log");
+  EXPECT_EQ(asControl.Caption(), L"");
+  EXPECT_EQ(GetWindowTextLengthW(toggle->Handle()), 0);
+
+  asControl.SetCaption(L"Window text");
+  EXPECT_EQ(toggle->Caption(), L"Log");
+  EXPECT_EQ(toggle->StateCaptions().CaptionOn(), L"Log");
+  EXPECT_EQ(toggle->StateCaptions().CaptionOff(), L"Log");
+}
+
+// ---------------------------------------------------------------------------
+// The user's mouse and keyboard, through the system's input queue
+
+void MoveTo(POINT p) {
+  // Wine only moves its X pointer for SetCursorPos, and only when the position
+  // changes: a neighbour pixel first, then the real move onto the point.
+  SetCursorPos(p.x, p.y + 1);
+  SendMoveTo(p.x, p.y);
+}
+
+void MouseButton(DWORD flag) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = flag;
+  SendInput(1, &input, sizeof input);
+}
+
+void Key(WORD key, bool release) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = key;
+  input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
+  input.ki.dwFlags = release ? KEYEVENTF_KEYUP : 0;
+  SendInput(1, &input, sizeof input);
+}
+
+class ToggleSwitchInputTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    application_.Initialize();
+    form_.reset(new fw::TForm(&application_));
+    form_->SetBounds(200, 150, 400, 200);
+    form_->SetClientSize(360, 120);
+    toggle_ = new TOstrel_ToggleSwitch(form_.get());
+    toggle_->SetParent(form_.get());
+    toggle_->SetBounds(20, 30, 200, 30);
+    toggle_->OnClick = [this](fw::TComponent*) { ++clicks_; };
+    form_->Show();
+    SetForegroundWindow(form_->Handle());
+    toggle_->SetFocus();
+    PumpMessages(3000, [&] { return GetForegroundWindow() == form_->Handle() && toggle_->Focused(); });
+    ASSERT_EQ(GetForegroundWindow(), form_->Handle());
+    ASSERT_TRUE(toggle_->Focused());
+  }
+
+  POINT OnSwitch(int x, int y) {
+    POINT p{x, y};
+    ClientToScreen(toggle_->Handle(), &p);
+    return p;
+  }
+  void WaitForClicks(int expected) {
+    PumpMessages(3000, [&] { return clicks_ >= expected; });
+    PumpMessages(100);  // a second, unwanted toggle would arrive right after
+  }
+  // Long enough for input that should change nothing to have arrived.
+  void Settle() { PumpMessages(400); }
+
+  fw::TApplication application_;
+  std::unique_ptr<fw::TForm, fw::ComponentDeleter> form_;
+  TOstrel_ToggleSwitch* toggle_ = nullptr;
+  int clicks_ = 0;
+};
+
+TEST_F(ToggleSwitchInputTest, PressAndReleaseInsideTogglesOnceAndReleaseOutsideDoesNot) {
+  MoveTo(OnSwitch(100, 15));
+  PumpMessages(100);
+  MouseButton(MOUSEEVENTF_LEFTDOWN);
+  MouseButton(MOUSEEVENTF_LEFTUP);
+  WaitForClicks(1);
+  EXPECT_EQ(clicks_, 1);
+  EXPECT_TRUE(toggle_->IsOn());
+
+  MouseButton(MOUSEEVENTF_LEFTDOWN);
+  Settle();
+  MoveTo(OnSwitch(100, 60));  // below the switch, still on the form
+  Settle();
+  MouseButton(MOUSEEVENTF_LEFTUP);
+  Settle();
+  EXPECT_EQ(clicks_, 1);
+  EXPECT_TRUE(toggle_->IsOn());
+
+  // The cancelled press leaves nothing behind: the next full click counts again.
+  MoveTo(OnSwitch(10, 5));
+  PumpMessages(100);
+  MouseButton(MOUSEEVENTF_LEFTDOWN);
+  MouseButton(MOUSEEVENTF_LEFTUP);
+  WaitForClicks(2);
+  EXPECT_EQ(clicks_, 2);
+  EXPECT_FALSE(toggle_->IsOn());
+}
+
+TEST_F(ToggleSwitchInputTest, ReleasingSpaceTogglesOnceAndEscapeWhileHeldCancels) {
+  Key(VK_SPACE, false);
+  Settle();
+  EXPECT_EQ(clicks_, 0) << "the toggle waits for the release";
+  Key(VK_SPACE, true);
+  WaitForClicks(1);
+  EXPECT_EQ(clicks_, 1);
+  EXPECT_TRUE(toggle_->IsOn());
+
+  Key(VK_SPACE, false);
+  Key(VK_ESCAPE, false);
+  Key(VK_ESCAPE, true);
+  Key(VK_SPACE, true);
+  Settle();
+  EXPECT_EQ(clicks_, 1);
+  EXPECT_TRUE(toggle_->IsOn());
+
+  Key(VK_SPACE, false);
+  Key(VK_SPACE, true);
+  WaitForClicks(2);
+  EXPECT_EQ(clicks_, 2);
+  EXPECT_FALSE(toggle_->IsOn());
+}
+
+TEST_F(ToggleSwitchInputTest, ReadOnlyRefusesMouseAndKeyboardButNotCode) {
+  toggle_->SetReadOnly(true);
+  MoveTo(OnSwitch(100, 15));
+  PumpMessages(100);
+  MouseButton(MOUSEEVENTF_LEFTDOWN);
+  MouseButton(MOUSEEVENTF_LEFTUP);
+  Settle();
+  ASSERT_TRUE(toggle_->Focused());
+  Key(VK_SPACE, false);
+  Key(VK_SPACE, true);
+  Settle();
+  EXPECT_EQ(clicks_, 0);
+  EXPECT_FALSE(toggle_->IsOn());
+
+  toggle_->SetChecked(true);
+  EXPECT_EQ(clicks_, 1);
+  EXPECT_TRUE(toggle_->IsOn());
+}
+
+// What the user sees after the program greys a switch out: the window must be
+// painted again, as nothing else about it changes.
+TEST_F(ToggleSwitchInputTest, DisablingAShownSwitchRepaintsItGrey) {
+  toggle_->SetFrameColor(kFrameColor);
+  toggle_->SetDisabledColor(kDisabledColor);
+  form_->SetFocus();  // a focused switch would be repainted for losing the focus
+  PumpMessages(300);
+  ASSERT_FALSE(toggle_->Focused());
+  HWND window = toggle_->Handle();
+  const auto frameOnScreen = [window] {
+    HDC dc = GetDC(window);
+    const COLORREF c = GetPixel(dc, 1, 15);
+    ReleaseDC(window, dc);
+    return c;
+  };
+  PumpMessages(3000, [&] { return frameOnScreen() == Rgb(kFrameColor); });
+  ASSERT_EQ(frameOnScreen(), Rgb(kFrameColor));
+
+  toggle_->SetEnabled(false);
+  PumpMessages(1000, [&] { return frameOnScreen() == Rgb(kDisabledColor); });
+  EXPECT_EQ(frameOnScreen(), Rgb(kDisabledColor));
+}
+
+// ---------------------------------------------------------------------------
+// Built from a window definition
+
+class TTestForm : public fw::TForm, public fw::EventBinder {
+ public:
+  explicit TTestForm(fw::TComponent* owner) : fw::TForm(owner) {}
+  static const fw::ClassInfo kClassInfo;
+  const fw::ClassInfo& ClassType() const override { return kClassInfo; }
+
+  void Load(const std::string& text) { fw::ReadComponentTree(*this, core::ParseDefinition(text), *this); }
+
+  std::vector<std::string> calls;
+  fw::TNotifyEvent FindNotifyHandler(std::string_view name) override {
+    return [this, name = std::string(name)](fw::TComponent* sender) {
+      calls.push_back(name + "(" + fw::Narrow(sender->Name()) + ")");
+    };
+  }
+  fw::TComponent* FindComponentReference(std::string_view name) override { return FindComponent(fw::Widen(name)); }
+};
+const fw::ClassInfo TTestForm::kClassInfo{"TTestForm", &fw::TForm::kClassInfo, nullptr, {}};
+
+TEST(ToggleSwitchLoadingTest, StoredStateRaisesNoOnClickWhileLoadingButLaterChangesDo) {
+  app::RegisterProgramClasses();
+  fw::TApplication application;
+  application.Initialize();
+  std::unique_ptr<TTestForm, fw::ComponentDeleter> form(new TTestForm(&application));
+  // The properties in the order a definition stores them.
+  form->Load(R"(object Form1: TTestForm
+  ClientWidth = 300
+  ClientHeight = 80
+  object Switch1: TOstrel_ToggleSwitch
+    Left = 3
+    Top = 22
+    Width = 250
+    Height = 25
+    Alignment = taLeftJustify
+    AutoSize = False
+    State = tssOn
+    StateCaptions.CaptionOn = 'Sound'
+    StateCaptions.CaptionOff = 'Sound'
+    TabOrder = 0
+    OnClick = Switch1Click
+    IsOn = True
+    OuiNon = 'O'
+    Checked = True
+    Caption = 'Sound'
+    ThumbOnColor = clLime
+  end
+end)");
+  auto& toggle = fw::FindRequired<TOstrel_ToggleSwitch>(*form, L"Switch1");
+  EXPECT_TRUE(form->calls.empty());
+  EXPECT_TRUE(toggle.IsOn());
+  EXPECT_EQ(toggle.ThumbColor(), fw::clLime);
+
+  toggle.SetChecked(false);
+  EXPECT_EQ(form->calls, std::vector<std::string>{"Switch1Click(Switch1)"});
+}
+
+}  // namespace
+}  // namespace dorvane::test
