@@ -18,26 +18,7 @@ namespace {
 
 using components::TOstrel_TitledPanel;
 
-// A form whose definition comes from the test instead of a resource.
-class TTestForm : public fw::TForm, public fw::EventBinder {
- public:
-  explicit TTestForm(fw::TComponent* owner) : fw::TForm(owner) {}
-  static const fw::ClassInfo kClassInfo;
-  const fw::ClassInfo& ClassType() const override { return kClassInfo; }
 
-  void Load(const std::string& text) { fw::ReadComponentTree(*this, core::ParseDefinition(text), *this); }
-
-  std::vector<std::string> calls;
-  fw::TNotifyEvent FindNotifyHandler(std::string_view name) override {
-    return [this, name = std::string(name)](fw::TComponent* sender) {
-      calls.push_back(name + "(" + fw::Narrow(sender->Name()) + ")");
-    };
-  }
-  fw::TComponent* FindComponentReference(std::string_view name) override { return FindComponent(fw::Widen(name)); }
-};
-const fw::ClassInfo TTestForm::kClassInfo{"TTestForm", &fw::TForm::kClassInfo, nullptr, {}};
-
-using FormPtr = std::unique_ptr<TTestForm, fw::ComponentDeleter>;
 
 class FrameworkTest : public testing::Test {
  protected:

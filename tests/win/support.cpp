@@ -1,5 +1,7 @@
 #include "support.h"
 
+#include "core/definition_text.h"
+#include "framework/loader.h"
 #include "framework/screen.h"
 
 namespace dorvane::test {
@@ -33,6 +35,18 @@ ProgramFixture::~ProgramFixture() {
   application_.reset();
   app::ScreenChangeSound = nullptr;
 }
+
+const fw::ClassInfo TTestForm::kClassInfo{"TTestForm", &fw::TForm::kClassInfo, nullptr, {}};
+
+void TTestForm::Load(const std::string& text) { fw::ReadComponentTree(*this, core::ParseDefinition(text), *this); }
+
+fw::TNotifyEvent TTestForm::FindNotifyHandler(std::string_view name) {
+  return [this, name = std::string(name)](fw::TComponent* sender) {
+    calls.push_back(name + "(" + fw::Narrow(sender->Name()) + ")");
+  };
+}
+
+fw::TComponent* TTestForm::FindComponentReference(std::string_view name) { return FindComponent(fw::Widen(name)); }
 
 std::vector<RECT> MonitorRects() {
   std::vector<RECT> rects;

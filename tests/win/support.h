@@ -13,6 +13,7 @@
 #include "app/UDmMain.h"
 #include "app/UFrmMain.h"
 #include "framework/application.h"
+#include "framework/forms.h"
 #include "real_input.h"
 
 namespace dorvane::test {
@@ -41,6 +42,22 @@ class ProgramFixture {
 // second move, so tests move absolutely.)
 inline void SendMoveTo(int x, int y) { input::MoveTo(x, y); }
 inline void SendClick(DWORD downFlag, DWORD upFlag) { input::Click(downFlag, upFlag); }
+
+// A form whose definition comes from the test instead of a resource; it binds
+// every handler name to a recorder of the calls.
+class TTestForm : public fw::TForm, public fw::EventBinder {
+ public:
+  explicit TTestForm(fw::TComponent* owner) : fw::TForm(owner) {}
+  static const fw::ClassInfo kClassInfo;
+  const fw::ClassInfo& ClassType() const override { return kClassInfo; }
+
+  void Load(const std::string& text);
+
+  std::vector<std::string> calls;  // "Handler(SenderName)"
+  fw::TNotifyEvent FindNotifyHandler(std::string_view name) override;
+  fw::TComponent* FindComponentReference(std::string_view name) override;
+};
+using FormPtr = std::unique_ptr<TTestForm, fw::ComponentDeleter>;
 
 // A point's monitor number in the program's monitor list.
 std::vector<RECT> MonitorRects();

@@ -20,6 +20,7 @@
 #include "framework/loader.h"
 #include "framework/paint.h"
 #include "framework/stdctrls.h"
+#include "picture.h"
 #include "support.h"
 
 namespace dorvane::test {
@@ -28,87 +29,7 @@ namespace {
 using components::TOstrel_ToggleSwitch;
 using fw::TAlignment;
 
-struct Box {
-  int left = 0;
-  int top = 0;
-  int right = 0;
-  int bottom = 0;
-  int Width() const { return right - left; }
-  bool Empty() const { return right <= left || bottom <= top; }
-  bool Contains(const Box& inner) const {
-    return inner.left >= left && inner.top >= top && inner.right <= right && inner.bottom <= bottom;
-  }
-  friend bool operator==(const Box&, const Box&) = default;
-  friend std::ostream& operator<<(std::ostream& out, const Box& b) {
-    return out << "{" << b.left << ", " << b.top << ", " << b.right << ", " << b.bottom << "}";
-  }
-};
 
-// Magenta never occurs in these tests' colours: a pixel left with it was never painted.
-constexpr COLORREF kUnpainted = RGB(255, 0, 255);
-
-// The control's client area as PaintTo draws it, read back pixel by pixel.
-class Picture {
- public:
-  explicit Picture(fw::TWinControl& control) : width_(control.Width()), height_(control.Height()) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width_;
-    info.bmiHeader.biHeight = -height_;  // rows from the top down
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    HDC dc = CreateCompatibleDC(nullptr);
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ previous = SelectObject(dc, bitmap);
-    auto* raw = static_cast<std::uint32_t*>(bits);
-    const std::size_t count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
-    for (std::size_t i = 0; i < count; ++i) raw[i] = 0x00FF00FF;
-    control.PaintTo(dc);
-    GdiFlush();
-    pixels_.reserve(count);
-    // A DIB pixel is 0x00RRGGBB; a COLORREF is 0x00BBGGRR.
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::uint32_t p = raw[i];
-      pixels_.push_back(RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
-    }
-    SelectObject(dc, previous);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-  }
-
-  COLORREF At(int x, int y) const {
-    return pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)];
-  }
-  Box Around(const std::function<bool(COLORREF)>& match) const {
-    Box found{width_, height_, 0, 0};
-    for (int y = 0; y < height_; ++y) {
-      for (int x = 0; x < width_; ++x) {
-        if (!match(At(x, y))) continue;
-        found = {std::min(found.left, x), std::min(found.top, y), std::max(found.right, x + 1),
-                 std::max(found.bottom, y + 1)};
-      }
-    }
-    return found.Empty() ? Box{} : found;
-  }
-  Box Around(COLORREF color) const {
-    return Around([color](COLORREF c) { return c == color; });
-  }
-  int Count(const std::function<bool(COLORREF)>& match) const {
-    int n = 0;
-    for (COLORREF c : pixels_) n += match(c) ? 1 : 0;
-    return n;
-  }
-  int Count(COLORREF color) const {
-    return Count([color](COLORREF c) { return c == color; });
-  }
-
- private:
-  int width_;
-  int height_;
-  std::vector<COLORREF> pixels_;
-};
 
 COLORREF Rgb(fw::TColor color) { return fw::ColorToRgb(color); }
 
@@ -541,23 +462,6 @@ TEST_F(ToggleSwitchInputTest, DisablingAShownSwitchRepaintsItGrey) {
 // ---------------------------------------------------------------------------
 // Built from a window definition
 
-class TTestForm : public fw::TForm, public fw::EventBinder {
- public:
-  explicit TTestForm(fw::TComponent* owner) : fw::TForm(owner) {}
-  static const fw::ClassInfo kClassInfo;
-  const fw::ClassInfo& ClassType() const override { return kClassInfo; }
-
-  void Load(const std::string& text) { fw::ReadComponentTree(*this, core::ParseDefinition(text), *this); }
-
-  std::vector<std::string> calls;
-  fw::TNotifyEvent FindNotifyHandler(std::string_view name) override {
-    return [this, name = std::string(name)](fw::TComponent* sender) {
-      calls.push_back(name + "(" + fw::Narrow(sender->Name()) + ")");
-    };
-  }
-  fw::TComponent* FindComponentReference(std::string_view name) override { return FindComponent(fw::Widen(name)); }
-};
-const fw::ClassInfo TTestForm::kClassInfo{"TTestForm", &fw::TForm::kClassInfo, nullptr, {}};
 
 TEST(ToggleSwitchLoadingTest, StoredStateRaisesNoOnClickWhileLoadingButLaterChangesDo) {
   app::RegisterProgramClasses();
