@@ -119,9 +119,18 @@ HICON TJvTrayIcon::ChosenIcon() const {
   if (icons_ != nullptr) {
     if (HICON icon = icons_->Icon(iconIndex_)) return icon;
   }
-  // The application's own icon, shared by the system: nothing to free.
-  return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), L"MAINICON", IMAGE_ICON,
-                                       GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+  return ChosenIconFallback();
+}
+
+HICON TJvTrayIcon::ChosenIconFallback() const {
+  if (!applicationIcon_) {
+    // The application's icon at the size of the list's images, kept for the run.
+    const int width = icons_ != nullptr ? icons_->Width() : GetSystemMetrics(SM_CXICON);
+    const int height = icons_ != nullptr ? icons_->Height() : GetSystemMetrics(SM_CYICON);
+    applicationIcon_.reset(
+        static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), L"MAINICON", IMAGE_ICON, width, height, 0)));
+  }
+  return applicationIcon_.get();
 }
 
 NOTIFYICONDATAW TJvTrayIcon::Data(UINT flags) const {

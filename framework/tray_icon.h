@@ -43,6 +43,8 @@ class TJvTrayIcon : public TComponent {
   void SetDropDownMenu(TPopupMenu* menu) { dropDownMenu_ = menu; }
   TNotifyEvent OnDblClick;
 
+  // The image shown when the index names none: the application's icon.
+  HICON ApplicationIcon() const { return ChosenIconFallback(); }
   // The icon the shell shows now, or null while it is not shown.
   HICON ShownIcon() const { return shown_ ? shownIcon_ : nullptr; }
   bool Shown() const { return shown_; }
@@ -62,6 +64,7 @@ class TJvTrayIcon : public TComponent {
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam);
   void Notify(UINT mouseMessage);
   HICON ChosenIcon() const;
+  HICON ChosenIconFallback() const;
   NOTIFYICONDATAW Data(UINT flags) const;
   // One request to the shell; a refusal that may pass is tried again later.
   void Request(Pending what);
@@ -84,6 +87,7 @@ class TJvTrayIcon : public TComponent {
   UINT retryInterval_ = 1000;
   POINT clickAt_{};
   bool releaseEndsDoubleClick_ = false;
+  mutable UniqueIcon applicationIcon_;
 };
 
 }  // namespace dorvane::fw

@@ -94,9 +94,16 @@ TEST_F(TrayTest, AnIndexWithoutImageShowsTheApplicationIcon) {
   ProgramFixture program;
   app::TFrmMain& form = program.Form();
   PumpMessages(0);
-  const HICON application = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), L"MAINICON", IMAGE_ICON,
-                                                          GetSystemMetrics(SM_CXSMICON),
-                                                          GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+  const HICON application = form.JvTrayIcon->ApplicationIcon();
+  ASSERT_NE(application, nullptr);
+  ICONINFO info{};
+  ASSERT_TRUE(GetIconInfo(application, &info));
+  BITMAP bitmap{};
+  GetObjectW(info.hbmColor, sizeof bitmap, &bitmap);
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  EXPECT_EQ(bitmap.bmWidth, 32) << "the application icon at the size of the digits";
+  for (int i = 0; i < 9; ++i) EXPECT_NE(application, Digit(form, i));
   form.JvTrayIcon->SetIconIndex(9);  // the tenth monitor
   PumpMessages(0);
   EXPECT_EQ(form.JvTrayIcon->ShownIcon(), application);
