@@ -1,0 +1,151 @@
+// The settings store on real files: rewrites whole and in one step, keeps what it
+// found, reads back what changed on disk, and never writes a read-only file.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "framework/application.h"
+#include "framework/ini_storage.h"
+
+namespace dorvane::test {
+namespace {
+
+using Storage = fw::TJvAppIniFileStorage;
+using StoragePtr = std::unique_ptr<Storage, fw::ComponentDeleter>;
+
+class IniStorageTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    wchar_t temp[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH, temp);
+    folder_ = std::wstring(temp) + L"dorvane-ini-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+              std::to_wstring(GetTickCount64());
+    CreateDirectoryW(folder_.c_str(), nullptr);
+    path_ = folder_ + L"\\Dorvane.ini";
+  }
+  void TearDown() override {
+    SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(path_.c_str());
+    RemoveDirectoryW(folder_.c_str());
+  }
+  StoragePtr NewStorage() {
+    StoragePtr storage(new Storage(&application_));
+    storage->SetAutoFlush(true);
+    storage->SetAutoReload(true);
+    storage->SetFlushOnDestroy(true);
+    storage->SetFileName(path_);
+    return storage;
+  }
+  void WriteRaw(const std::string& bytes) { ASSERT_TRUE(fw::ReplaceFileContents(path_, bytes)); }
+  std::string ReadRaw() const {
+    HANDLE file = CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return "<missing>";
+    std::string bytes(1 << 16, '\0');
+    DWORD got = 0;
+    ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+    CloseHandle(file);
+    bytes.resize(got);
+    return bytes;
+  }
+  fw::TApplication application_;
+  std::wstring folder_;
+  std::wstring path_;
+};
+
+TEST_F(IniStorageTest, AGroupWritesTheWholeFileOnceInItsOrderWithCrLf) {
+  StoragePtr storage = NewStorage();
+  storage->BeginUpdate();
+  storage->WriteInteger(L"FrmMain\\FormVersion", 0);
+  storage->WriteString(L"FrmMain\\NormPos", L"100,50,733,644");
+  storage->WriteBoolean(L"FrmMain\\ToggleSwitchLogMouseAction_Checked", true);
+  EXPECT_EQ(ReadRaw(), "<missing>") << "nothing is written inside the group";
+  storage->EndUpdate();
+  EXPECT_EQ(ReadRaw(),
+            "[FrmMain]\r\nFormVersion=0\r\nNormPos=100,50,733,644\r\nToggleSwitchLogMouseAction_Checked=TRUE\r\n\r\n");
+}
+
+TEST_F(IniStorageTest, AnEmptyStoreIsWrittenAsAnEmptyFile) {
+  StoragePtr storage = NewStorage();
+  storage->BeginUpdate();
+  storage->EndUpdate();
+  EXPECT_EQ(ReadRaw(), "");
+}
+
+TEST_F(IniStorageTest, NamesAreFoundWhateverTheirCaseAndStayAsFound) {
+  WriteRaw("; a comment\r\n[frmmain]\r\nformversion=3\r\n");
+  StoragePtr storage = NewStorage();
+  EXPECT_EQ(storage->ReadInteger(L"FrmMain\\FormVersion", 0), 3);
+  storage->WriteInteger(L"FrmMain\\FormVersion", 0);
+  EXPECT_EQ(ReadRaw(), "[frmmain]\r\nformversion=0\r\n\r\n") << "comment gone, spelling kept";
+}
+
+TEST_F(IniStorageTest, UnreadableNumbersAndBooleansRaiseConversionErrors) {
+  WriteRaw("[FrmMain]\r\nFlags=abc\r\nA=maybe\r\nB= yes \r\nC=2\r\nD\r\n");
+  StoragePtr storage = NewStorage();
+  try {
+    storage->ReadInteger(L"FrmMain\\Flags", 0);
+    ADD_FAILURE() << "no error";
+  } catch (const fw::EConvertError& e) {
+    EXPECT_STREQ(e.what(), "'abc' is not a valid integer value");
+  }
+  EXPECT_THROW(storage->ReadBoolean(L"FrmMain\\A", false), fw::EConvertError);
+  EXPECT_TRUE(storage->ReadBoolean(L"FrmMain\\B", false));
+  EXPECT_TRUE(storage->ReadBoolean(L"FrmMain\\C", false));
+  EXPECT_TRUE(storage->ValueExists(L"FrmMain\\D"));
+  EXPECT_FALSE(storage->ReadBoolean(L"FrmMain\\D", true)) << "a key without value reads as empty, that is off";
+  EXPECT_EQ(storage->ReadInteger(L"FrmMain\\Missing", 42), 42);
+}
+
+TEST_F(IniStorageTest, ChangesOnDiskAreReadBeforeTheNextUse) {
+  StoragePtr storage = NewStorage();
+  storage->WriteInteger(L"FrmMain\\FormVersion", 0);
+  // Another copy of the program rewrites the file meanwhile.
+  Sleep(20);
+  WriteRaw("[FrmMain]\r\nFormVersion=0\r\nNormPos(3840x1080)=1,2,3,4\r\n");
+  EXPECT_EQ(storage->ReadString(L"FrmMain\\NormPos(3840x1080)", L""), L"1,2,3,4");
+}
+
+TEST_F(IniStorageTest, AByteOrderMarkIsKeptAndAReadOnlyFileIsNeverWritten) {
+  const std::string utf16 = std::string("\xFF\xFE", 2) + std::string("[\0A\0]\0\r\0\n\0K\0=\0\xE9\0\r\0\n\0", 20);
+  WriteRaw(utf16);
+  {
+    StoragePtr storage = NewStorage();
+    EXPECT_EQ(storage->ReadString(L"A\\K", L""), L"\u00e9");
+    storage->WriteString(L"A\\K", L"\u00e8");
+  }
+  const std::string kept = ReadRaw();
+  ASSERT_GE(kept.size(), 2u);
+  EXPECT_EQ(kept.substr(0, 2), std::string("\xFF\xFE", 2));
+  EXPECT_NE(kept.find(std::string("\xE8\0", 2)), std::string::npos);
+
+  SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_READONLY);
+  {
+    StoragePtr storage = NewStorage();
+    EXPECT_TRUE(storage->ReadOnly());
+    storage->WriteString(L"A\\K", L"x");
+    EXPECT_EQ(storage->ReadString(L"A\\K", L""), L"\u00e8") << "the copy in memory stays as read";
+  }
+  EXPECT_EQ(ReadRaw(), kept);
+}
+
+// The file is replaced in one step: a write that cannot finish leaves the
+// previous file whole instead of empty or cut.
+TEST_F(IniStorageTest, AWriteThatFailsLeavesThePreviousFileWhole) {
+  WriteRaw("[FrmMain]\r\nFormVersion=0\r\n");
+  // A folder in place of the new file's folder makes every step after the first fail.
+  EXPECT_FALSE(fw::ReplaceFileContents(folder_ + L"\\missing\\deeper\\<bad>.ini", "x"));
+  // Held open without sharing, the file cannot be replaced.
+  HANDLE held = CreateFileW(path_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(fw::ReplaceFileContents(path_, "[FrmMain]\r\nFormVersion=1\r\n"));
+  CloseHandle(held);
+  EXPECT_EQ(ReadRaw(), "[FrmMain]\r\nFormVersion=0\r\n");
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileW((folder_ + L"\\dvn*").c_str(), &found);
+  EXPECT_EQ(search, INVALID_HANDLE_VALUE) << "no temporary file is left behind";
+  if (search != INVALID_HANDLE_VALUE) FindClose(search);
+}
+
+}  // namespace
+}  // namespace dorvane::test
