@@ -260,6 +260,8 @@ void RegisterProgramClasses() {
   fw::RegisterComponentClass(fw::TAction::kClassInfo);
   fw::RegisterComponentClass(fw::TPopupMenu::kClassInfo);
   fw::RegisterComponentClass(fw::TMenuItem::kClassInfo);
+  fw::RegisterComponentClass(fw::TJvAppIniFileStorage::kClassInfo);
+  fw::RegisterComponentClass(fw::TJvComputerInfoEx::kClassInfo);
   fw::RegisterComponentClass(TOstrel_TitledPanel::kClassInfo);
   fw::RegisterComponentClass(TOstrel_ToggleSwitch::kClassInfo);
 }

@@ -149,3 +149,24 @@ TEST_F(IniStorageTest, AWriteThatFailsLeavesThePreviousFileWhole) {
 
 }  // namespace
 }  // namespace dorvane::test
+
+#include "support.h"
+
+namespace dorvane::test {
+namespace {
+
+TEST(SettingsFileName, RoamingFolderThenTheMakersFolderThenTheExecutablesNameWithIni) {
+  ProgramFixture program;
+  const std::wstring path = app::DmMain->JvAppIniFileStorageMain->FileName();
+  const std::wstring expectedEnd = L"\\Ostrel Informatique\\Kestrine\\win_tests.ini";
+  ASSERT_GE(path.size(), expectedEnd.size());
+  EXPECT_EQ(path.substr(path.size() - expectedEnd.size()), expectedEnd) << fw::Narrow(path);
+  EXPECT_EQ(path.rfind(app::DmMain->JvComputerInfoEx->AppDataFolder(), 0), 0u);
+  const std::wstring folder = path.substr(0, path.rfind(L'\\'));
+  const DWORD attributes = GetFileAttributesW(folder.c_str());
+  ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES) << "the folder was created with its parents";
+  EXPECT_TRUE(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace
+}  // namespace dorvane::test
