@@ -68,13 +68,6 @@ std::vector<const PropertyInfo*> ClassInfo::AllProperties() const {
   return all;
 }
 
-bool ClassInfo::InheritsFrom(const ClassInfo& other) const {
-  for (const ClassInfo* info = this; info != nullptr; info = info->parent) {
-    if (info == &other) return true;
-  }
-  return false;
-}
-
 TComponent::TComponent(TComponent* owner) : owner_(owner) {
   if (owner_ != nullptr) owner_->components_.push_back(this);
 }

@@ -48,7 +48,6 @@ struct ClassInfo {
   // Every property once, ancestors' first, each in its class's declared order; a
   // property declared again lower down stands at its last declaration.
   std::vector<const PropertyInfo*> AllProperties() const;
-  bool InheritsFrom(const ClassInfo& other) const;
 };
 
 class TComponent {

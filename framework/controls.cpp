@@ -151,13 +151,6 @@ void TControl::SetEnabled(bool enabled) {
   Notify(CM_ENABLEDCHANGED);
 }
 
-bool TControl::Showing() const {
-  for (const TControl* c = this; c != nullptr; c = c->parent_) {
-    if (!c->visible_) return false;
-  }
-  return true;
-}
-
 void TControl::SetParentFont(bool value) {
   parentFont_ = value;
   if (value && parent_ != nullptr) AdoptFont(parent_->Font());

@@ -57,8 +57,6 @@ class TControl : public TComponent {
   void SetVisible(bool visible);
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
-  // Visible here and in every parent up to the form.
-  bool Showing() const;
 
   TFont& Font() { return font_; }
   const TFont& Font() const { return font_; }

@@ -29,6 +29,9 @@ void MoveTo(int x, int y) {
   SendInput(1, &input, sizeof input);
   SetCursorPos(x, neighbour);
   SetCursorPos(x, y);
+  // Over a Wine window, those moves of X's pointer come back as late motion: let
+  // them pass, so that what follows (a press, a release) lands on the target.
+  Sleep(150);
 }
 
 void Click(DWORD downFlag, DWORD upFlag) {
@@ -47,14 +50,13 @@ void PressKey(WORD virtualKey) {
   SendInput(2, inputs, sizeof inputs[0]);
 }
 
-std::vector<std::uint32_t> ScreenPixels(const RECT& area) {
+std::vector<std::uint32_t> DcPixels(HDC dc, const RECT& area) {
   const int width = area.right - area.left;
   const int height = area.bottom - area.top;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  HDC memory = CreateCompatibleDC(dc);
+  HBITMAP bitmap = CreateCompatibleBitmap(dc, width, height);
   HGDIOBJ previous = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
+  BitBlt(memory, 0, 0, width, height, dc, area.left, area.top, SRCCOPY);
   SelectObject(memory, previous);
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -62,13 +64,18 @@ std::vector<std::uint32_t> ScreenPixels(const RECT& area) {
   info.bmiHeader.biHeight = -height;
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) *
-                                    static_cast<std::size_t>(height));
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels.data(), &info, DIB_RGB_COLORS);
   DeleteObject(bitmap);
   DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
   for (std::uint32_t& p : pixels) p &= 0xFFFFFF;
+  return pixels;
+}
+
+std::vector<std::uint32_t> ScreenPixels(const RECT& area) {
+  HDC screen = GetDC(nullptr);
+  std::vector<std::uint32_t> pixels = DcPixels(screen, area);
+  ReleaseDC(nullptr, screen);
   return pixels;
 }
 

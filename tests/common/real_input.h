@@ -13,7 +13,9 @@ namespace dorvane::input {
 void MoveTo(int x, int y);
 void Click(DWORD downFlag, DWORD upFlag);
 void PressKey(WORD virtualKey);
-// The screen's pixels in `area`, as 0x00RRGGBB, row by row.
+// The pixels of `area` of a device context, as 0x00RRGGBB, row by row.
+std::vector<std::uint32_t> DcPixels(HDC dc, const RECT& area);
+// The same for the screen.
 std::vector<std::uint32_t> ScreenPixels(const RECT& area);
 
 }  // namespace dorvane::input

@@ -138,30 +138,6 @@ HWND Program::PositionPanel() const {
   return nullptr;
 }
 
-namespace {
-
-std::vector<std::uint32_t> Pixels(HDC dc, int width, int height, int x, int y) {
-  HDC memory = CreateCompatibleDC(dc);
-  HBITMAP bitmap = CreateCompatibleBitmap(dc, width, height);
-  HGDIOBJ previous = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, dc, x, y, SRCCOPY);
-  SelectObject(memory, previous);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-  GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels.data(), &info, DIB_RGB_COLORS);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  for (std::uint32_t& p : pixels) p &= 0xFFFFFF;
-  return pixels;
-}
-
-}  // namespace
-
 bool ShowsText(HWND window, POINT at, const std::wstring& text) {
   LOGFONTW lf{};
   lf.lfHeight = -12;
@@ -185,7 +161,7 @@ bool ShowsText(HWND window, POINT at, const std::wstring& text) {
   SetBkMode(drawn, TRANSPARENT);
   SetTextColor(drawn, GetSysColor(COLOR_WINDOWTEXT));
   DrawTextW(drawn, text.c_str(), static_cast<int>(text.size()), &all, DT_SINGLELINE | DT_NOPREFIX);
-  const std::vector<std::uint32_t> expected = Pixels(drawn, width, height, 0, 0);
+  const std::vector<std::uint32_t> expected = input::DcPixels(drawn, all);
   SelectObject(drawn, oldBitmap);
   SelectObject(drawn, oldFont);
   DeleteObject(bitmap);
@@ -263,9 +239,6 @@ DWORD SaveScreenshot(const std::string& fileName) {
 
 void ClickAt(int x, int y) {
   MoveTo(x, y);
-  // Over a Wine window, the moves of X's pointer come back as late motion: let
-  // them pass, so that the press and the release land where the test meant.
-  Sleep(200);
   Click(MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/text_format.h"
+#include "picture.h"
 #include "support.h"
 
 namespace dorvane::test {
@@ -265,32 +266,6 @@ TEST_F(FrmMainTest, DestructionRemovesTheHookBeforeTheWindowGoes) {
   EXPECT_EQ(fw::HandleCounts::Live(fw::HandleKind::Window), windows);
 }
 
-// A 32-bit picture to paint into and read back.
-struct Picture {
-  Picture(int w, int h) : width(w), height(h) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    dc = CreateCompatibleDC(nullptr);
-    bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
-    previous = SelectObject(dc, bitmap);
-  }
-  ~Picture() {
-    SelectObject(dc, previous);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-  }
-  std::uint32_t At(int x, int y) const { return bits[y * width + x] & 0xFFFFFF; }
-  int width, height;
-  HDC dc;
-  HBITMAP bitmap;
-  HGDIOBJ previous;
-  std::uint32_t* bits = nullptr;
-};
-
 TEST_F(FrmMainTest, FrenchTextsKeepTheirAccentsFromDefinitionToScreen) {
   ProgramFixture program;
   app::TFrmMain& form = program.Form();
@@ -307,21 +282,31 @@ TEST_F(FrmMainTest, FrenchTextsKeepTheirAccentsFromDefinitionToScreen) {
 
   // The note as the panel paints it, against the same text drawn here: the accents
   // are real glyphs, not bytes of another encoding.
-  fw::TWinControl& panel = *form.TitledPanelParameters;
-  Picture painted(panel.Width(), panel.Height());
-  panel.PaintTo(painted.dc);
+  const Picture painted(*form.TitledPanelParameters);
   const core::Rect at = form.Label1->BoundsRect();
-  Picture expected(at.Width(), at.Height());
-  const RECT all{0, 0, at.Width(), at.Height()};
-  FillRect(expected.dc, &all, GetSysColorBrush(COLOR_WINDOW));
-  SelectObject(expected.dc, form.Label1->Font().Handle());
-  SetBkMode(expected.dc, TRANSPARENT);
-  SetTextColor(expected.dc, GetSysColor(COLOR_WINDOWTEXT));
-  RECT text = all;
-  DrawTextW(expected.dc, note.c_str(), -1, &text, DT_SINGLELINE | DT_NOPREFIX);
+  HDC screen = GetDC(nullptr);
+  HDC drawn = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, at.Width(), at.Height());
+  HGDIOBJ previousBitmap = SelectObject(drawn, bitmap);
+  HGDIOBJ previousFont = SelectObject(drawn, form.Label1->Font().Handle());
+  RECT all{0, 0, at.Width(), at.Height()};
+  FillRect(drawn, &all, GetSysColorBrush(COLOR_WINDOW));
+  SetBkMode(drawn, TRANSPARENT);
+  SetTextColor(drawn, GetSysColor(COLOR_WINDOWTEXT));
+  DrawTextW(drawn, note.c_str(), -1, &all, DT_SINGLELINE | DT_NOPREFIX);
+  const std::vector<std::uint32_t> expected = input::DcPixels(drawn, RECT{0, 0, at.Width(), at.Height()});
+  SelectObject(drawn, previousFont);
+  SelectObject(drawn, previousBitmap);
+  DeleteObject(bitmap);
+  DeleteDC(drawn);
+  ReleaseDC(nullptr, screen);
   int differing = 0;
   for (int y = 0; y < at.Height(); ++y) {
-    for (int x = 0; x < at.Width(); ++x) differing += painted.At(at.left + x, at.top + y) != expected.At(x, y);
+    for (int x = 0; x < at.Width(); ++x) {
+      const COLORREF p = painted.At(at.left + x, at.top + y);  // 0x00BBGGRR
+      const std::uint32_t rgb = (GetRValue(p) << 16) | (GetGValue(p) << 8) | GetBValue(p);
+      differing += rgb != expected[static_cast<std::size_t>(y * at.Width() + x)];
+    }
   }
   EXPECT_EQ(differing, 0);
   EXPECT_GT(at.Width(), 200) << "the label sized itself to its text";

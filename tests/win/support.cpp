@@ -2,7 +2,6 @@
 
 #include "core/definition_text.h"
 #include "framework/loader.h"
-#include "framework/screen.h"
 
 namespace dorvane::test {
 
@@ -47,11 +46,5 @@ fw::TNotifyEvent TTestForm::FindNotifyHandler(std::string_view name) {
 }
 
 fw::TComponent* TTestForm::FindComponentReference(std::string_view name) { return FindComponent(fw::Widen(name)); }
-
-std::vector<RECT> MonitorRects() {
-  std::vector<RECT> rects;
-  for (int i = 0; i < fw::Screen->MonitorCount(); ++i) rects.push_back(fw::Screen->Monitors(i)->BoundsRect());
-  return rects;
-}
 
 }  // namespace dorvane::test

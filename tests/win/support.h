@@ -59,7 +59,5 @@ class TTestForm : public fw::TForm, public fw::EventBinder {
 };
 using FormPtr = std::unique_ptr<TTestForm, fw::ComponentDeleter>;
 
-// A point's monitor number in the program's monitor list.
-std::vector<RECT> MonitorRects();
 
 }  // namespace dorvane::test
