@@ -1,5 +1,7 @@
 #include "driver.h"
 
+#include <shlobj.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -39,8 +41,22 @@ bool WaitFor(int milliseconds, const std::function<bool()>& done) {
   }
 }
 
-Program::Program() {
-  std::wstring command = L"\"" + ExecutableWindowsPath() + L"\"";
+std::wstring SettingsFilePath(const std::wstring& executableFile) {
+  wchar_t folder[MAX_PATH]{};
+  if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, folder))) {
+    throw std::runtime_error("no roaming application-data folder");
+  }
+  const std::wstring stem = executableFile.substr(0, executableFile.rfind(L'.'));
+  return std::wstring(folder) + L"\\Ostrel Informatique\\Kestrine\\" + stem + L".ini";
+}
+
+Program::Program(Settings settings, const std::wstring& executable) {
+  if (settings == Settings::Fresh) {
+    const std::wstring file = SettingsFilePath(executable.substr(executable.find_last_of(L"\\/") + 1));
+    SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(file.c_str());
+  }
+  std::wstring command = L"\"" + executable + L"\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process_)) {

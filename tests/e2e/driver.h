@@ -25,11 +25,19 @@ struct ChildWindow {
   RECT rect;  // in the main window's client coordinates
 };
 
+// The settings file the program named `executableFile` (a file name such as
+// "Dorvane.exe") uses for this user.
+std::wstring SettingsFilePath(const std::wstring& executableFile = L"Dorvane.exe");
+
+// What a start does with the settings file left by earlier tests: all tests of a
+// run share one Wine prefix, so by default each start begins without one.
+enum class Settings { Fresh, Keep };
+
 class Program {
  public:
-  // Starts the executable named by DORVANE_EXE (a Unix path) and waits for its
-  // main window.
-  Program();
+  // Starts `executable` (a Windows path; by default the one DORVANE_EXE names)
+  // and waits for its main window.
+  explicit Program(Settings settings = Settings::Fresh, const std::wstring& executable = ExecutableWindowsPath());
   ~Program();
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
