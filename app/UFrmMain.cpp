@@ -73,6 +73,7 @@ TFrmMain::TFrmMain(fw::TComponent* owner) : fw::TForm(owner) {
   ActionRestore = &FindRequired<fw::TAction>(*this, L"ActionRestore");
   N1 = &FindRequired<fw::TMenuItem>(*this, L"N1");
   Restaurelapplication1 = &FindRequired<fw::TMenuItem>(*this, L"Restaurelapplication1");
+  JvFormStorageMain = &FindRequired<fw::TJvFormStorage>(*this, L"JvFormStorageMain");
 }
 
 TFrmMain::~TFrmMain() {
@@ -97,6 +98,7 @@ fw::TNotifyEvent TFrmMain::FindNotifyHandler(std::string_view name) {
 }
 
 fw::TComponent* TFrmMain::FindComponentReference(std::string_view name) {
+  if (name.find('.') != std::string_view::npos) return fw::FindGlobalComponent(name);
   return FindComponent(fw::Widen(name));
 }
 
@@ -262,6 +264,7 @@ void RegisterProgramClasses() {
   fw::RegisterComponentClass(fw::TMenuItem::kClassInfo);
   fw::RegisterComponentClass(fw::TJvAppIniFileStorage::kClassInfo);
   fw::RegisterComponentClass(fw::TJvComputerInfoEx::kClassInfo);
+  fw::RegisterComponentClass(fw::TJvFormStorage::kClassInfo);
   fw::RegisterComponentClass(TOstrel_TitledPanel::kClassInfo);
   fw::RegisterComponentClass(TOstrel_ToggleSwitch::kClassInfo);
 }

@@ -11,6 +11,7 @@
 
 #include "components/Ostrel.Components.TitledPanel.h"
 #include "components/Ostrel.Components.ToggleSwitch.h"
+#include "framework/form_storage.h"
 #include "framework/forms.h"
 #include "framework/handles.h"
 #include "framework/image_list.h"
@@ -55,6 +56,7 @@ class TFrmMain : public fw::TForm, private fw::EventBinder {
   fw::TAction* ActionRestore;
   fw::TMenuItem* N1;
   fw::TMenuItem* Restaurelapplication1;
+  fw::TJvFormStorage* JvFormStorageMain;
 
   void FormCreate(fw::TComponent* sender);
   void FormDestroy(fw::TComponent* sender);

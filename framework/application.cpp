@@ -15,6 +15,13 @@ constexpr UINT kShowQueuedExceptions = WM_APP + 1;
 
 TApplication* Application = nullptr;
 
+TComponent* FindGlobalComponent(std::string_view qualifiedName) {
+  const std::size_t dot = qualifiedName.find('.');
+  if (Application == nullptr || dot == std::string_view::npos) return nullptr;
+  const TComponent* module = Application->FindComponent(Widen(qualifiedName.substr(0, dot)));
+  return module != nullptr ? module->FindComponent(Widen(qualifiedName.substr(dot + 1))) : nullptr;
+}
+
 TApplication::TApplication() : TComponent(nullptr) { Application = this; }
 
 TApplication::~TApplication() {

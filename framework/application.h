@@ -79,6 +79,10 @@ class TApplication : public TComponent {
 
 extern TApplication* Application;
 
+// A component of another form or data module, named "Module.Component"; null
+// when either is not there.
+TComponent* FindGlobalComponent(std::string_view qualifiedName);
+
 // For code that runs inside a Win32 callback: the error is reported from the
 // message loop, after the callback has returned. Never throws.
 void ReportException(std::exception_ptr error) noexcept;

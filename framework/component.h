@@ -35,6 +35,9 @@ struct PropertyInfo {
   std::string_view name;
   void (*apply)(TComponent& target, const core::Value& value, EventBinder& binder);
   std::optional<core::Value> (*store)(const TComponent& source);
+  // The current value whatever the default, for the kinds that other components
+  // read and write at run time (on/off properties); null for the others.
+  core::Value (*read)(const TComponent& source) = nullptr;
 };
 
 struct ClassInfo {

@@ -202,19 +202,25 @@ void TForm::PlaceAtFirstShow() {
 
 void TForm::Show() {
   HandleNeeded();
-  if (!shown_) {
-    shown_ = true;
+  if (!IsWindowVisible(Handle())) {
     if (OnShow) OnShow(this);
-    PlaceAtFirstShow();
+    if (!shown_) {
+      shown_ = true;
+      PlaceAtFirstShow();
+    }
   }
   SetVisible(true);
   if (Visible()) ShowWindow(Handle(), SW_SHOW);
 }
 
-void TForm::Close() {
+bool TForm::CloseQuery() {
   bool canClose = true;
   if (OnCloseQuery) OnCloseQuery(this, canClose);
-  if (!canClose) return;
+  return canClose;
+}
+
+void TForm::Close() {
+  if (!CloseQuery()) return;
   if (Application != nullptr && Application->MainForm() == this) {
     Application->Terminate();
   } else {
@@ -227,6 +233,9 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       Close();
       return 0;
+    case WM_QUERYENDSESSION:
+      // The end of the session closes the window as the user would.
+      return CloseQuery() ? TRUE : FALSE;
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_MINIMIZE && Application != nullptr && Application->MainForm() == this) {
         Application->Minimize();

@@ -41,10 +41,13 @@ class TForm : public TWinControl, public AfterConstructionHook {
   void Hide() { SetVisible(false); }
   // The ordinary close: asks OnCloseQuery, and for the main form ends the program.
   void Close();
+  // Whether the window may close now: OnCloseQuery's answer.
+  bool CloseQuery();
 
   TNotifyEvent OnCreate;
   TNotifyEvent OnDestroy;
-  // The window is about to be shown, before it is placed and made visible.
+  // The window is about to be shown (at every showing of a hidden window), before
+  // it is placed and made visible.
   TNotifyEvent OnShow;
   TCloseQueryEvent OnCloseQuery;
 

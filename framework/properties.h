@@ -31,6 +31,7 @@ const T& As(const TComponent& component) {
   return static_cast<const T&>(component);
 }
 
+inline core::Value BooleanValue(bool value) { return core::Identifier{value ? "True" : "False"}; }
 // A 32-bit integer; anything outside that range is an error in the definition.
 int Int(const core::Value& value);
 TColor ColorFromValue(const core::Value& value);
@@ -106,8 +107,9 @@ constexpr PropertyInfo BooleanProperty(std::string_view name) {
           [](const TComponent& c) -> std::optional<core::Value> {
             const bool value = std::invoke(Get, As<C>(c));
             if (detail::IsDefault<Default>(value)) return std::nullopt;
-            return core::Value{core::Identifier{value ? "True" : "False"}};
-          }};
+            return BooleanValue(value);
+          },
+          [](const TComponent& c) { return BooleanValue(std::invoke(Get, As<C>(c))); }};
 }
 
 template <typename C, auto Get, auto Set, auto Default = kNoDefault>

@@ -253,4 +253,13 @@ object FrmMain: TFrmMain
     PopupMenu = PopupMenuTrayIcon
     OnDblClick = JvTrayIconDblClick
   end
+  object JvFormStorageMain: TJvFormStorage
+    AppStorage = DmMain.JvAppIniFileStorageMain
+    AppStoragePath = '%FORM_NAME%\'
+    Options = [fpLocation]
+    StoredProps.Strings = (
+      'ToggleSwitchMakeSoundOnScreenChange.Checked'
+      'ToggleSwitchLogMouseAction.Checked'
+      'ToggleSwitchKeepApplicationOnTop.Checked')
+  end
 end

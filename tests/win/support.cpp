@@ -1,5 +1,7 @@
 #include "support.h"
 
+#include <shlobj.h>
+
 #include "core/definition_text.h"
 #include "framework/loader.h"
 
@@ -20,7 +22,21 @@ void PumpMessages(int milliseconds, const std::function<bool()>& done) {
   }
 }
 
-ProgramFixture::ProgramFixture() : application_(std::make_unique<fw::TApplication>()) {
+std::wstring SettingsFilePath() {
+  wchar_t folder[MAX_PATH]{};
+  SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, folder);
+  std::wstring executable(MAX_PATH, L'\0');
+  executable.resize(GetModuleFileNameW(nullptr, executable.data(), MAX_PATH));
+  std::wstring name = executable.substr(executable.find_last_of(L"\\/") + 1);
+  name = name.substr(0, name.rfind(L'.')) + L".ini";
+  return std::wstring(folder) + L"\\Ostrel Informatique\\Kestrine\\" + name;
+}
+
+ProgramFixture::ProgramFixture(Settings settings) : application_(std::make_unique<fw::TApplication>()) {
+  if (settings == Settings::Fresh) {
+    SetFileAttributesW(SettingsFilePath().c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(SettingsFilePath().c_str());
+  }
   app::RegisterProgramClasses();
   application_->OnShowException = [this](const std::wstring& text) { reports_.push_back(text); };
   application_->Initialize();
@@ -45,6 +61,9 @@ fw::TNotifyEvent TTestForm::FindNotifyHandler(std::string_view name) {
   };
 }
 
-fw::TComponent* TTestForm::FindComponentReference(std::string_view name) { return FindComponent(fw::Widen(name)); }
+fw::TComponent* TTestForm::FindComponentReference(std::string_view name) {
+  if (name.find('.') != std::string_view::npos) return fw::FindGlobalComponent(name);
+  return FindComponent(fw::Widen(name));
+}
 
 }  // namespace dorvane::test

@@ -21,11 +21,18 @@ namespace dorvane::test {
 // Retrieves and dispatches messages for `milliseconds`, or until `done` is true.
 void PumpMessages(int milliseconds, const std::function<bool()>& done = nullptr);
 
+// The settings file that this test executable uses, as the data module names it.
+std::wstring SettingsFilePath();
+
+// What a start does with the settings file an earlier test left: by default it
+// starts without one.
+enum class Settings { Fresh, Keep };
+
 // The program as its entry creates it: application, data module, main window.
 // Errors that the application would show in a message box are collected instead.
 class ProgramFixture {
  public:
-  ProgramFixture();
+  explicit ProgramFixture(Settings settings = Settings::Fresh);
   ~ProgramFixture();
   app::TFrmMain& Form() { return *app::FrmMain; }
   const std::vector<std::wstring>& Reports() const { return reports_; }

@@ -1,0 +1,316 @@
+#include "framework/form_storage.h"
+
+#include <cstdio>
+#include <stdexcept>
+#include <utility>
+
+#include "core/ini.h"
+#include "framework/application.h"
+#include "framework/forms.h"
+#include "framework/ini_storage.h"
+#include "framework/properties.h"
+#include "framework/screen.h"
+
+namespace dorvane::fw {
+namespace {
+
+using Storage = TJvFormStorage;
+
+constexpr EnumName<TJvFormPlacementVersionCheck> kVersionCheckNames[] = {
+    {"fpvcNocheck", TJvFormPlacementVersionCheck::fpvcNocheck},
+    {"fpvcCheckGreaterEqual", TJvFormPlacementVersionCheck::fpvcCheckGreaterEqual},
+    {"fpvcCheckEqual", TJvFormPlacementVersionCheck::fpvcCheckEqual}};
+
+constexpr PropertyInfo kAppStorage{
+    "AppStorage",
+    [](TComponent& c, const core::Value& v, EventBinder& binder) {
+      // A store on a module that does not exist leaves the form without one, as
+      // nothing can be kept then; a component of another kind is a faulty definition.
+      TComponent* found = binder.FindComponentReference(AsIdentifier(v));
+      auto* storage = dynamic_cast<TJvAppIniFileStorage*>(found);
+      if (found != nullptr && storage == nullptr) {
+        throw std::invalid_argument(AsIdentifier(v) + " is not a settings store");
+      }
+      As<Storage>(c).SetAppStorage(storage);
+    },
+    [](const TComponent& c) -> std::optional<core::Value> {
+      const TJvAppIniFileStorage* storage = As<Storage>(c).AppStorage();
+      if (storage == nullptr) return std::nullopt;
+      std::wstring name = storage->Name();
+      // A store of another module is named through that module.
+      const TComponent* module = storage->Owner();
+      if (module != nullptr && module != c.Owner()) name = module->Name() + L"." + name;
+      return core::Value{core::Identifier{Narrow(name)}};
+    }};
+
+constexpr PropertyInfo kOptions{"Options",
+                                [](TComponent& c, const core::Value& v, EventBinder&) {
+                                  unsigned options = 0;
+                                  for (const std::string& name : AsSet(v)) {
+                                    if (name != "fpLocation") {
+                                      throw std::invalid_argument("unsupported form storage option " + name);
+                                    }
+                                    options |= fpLocation;
+                                  }
+                                  As<Storage>(c).SetOptions(options);
+                                },
+                                [](const TComponent& c) -> std::optional<core::Value> {
+                                  core::IdentifierSet set;
+                                  if (As<Storage>(c).Options() & fpLocation) set.items.emplace_back("fpLocation");
+                                  return core::Value{set};
+                                }};
+
+const PropertyInfo kProperties[] = {
+    kAppStorage,
+    TextProperty<Storage, &Storage::AppStoragePath, &Storage::SetAppStoragePath>("AppStoragePath"),
+    kOptions,
+    TextListProperty<Storage, &Storage::StoredProps, &Storage::SetStoredProps>("StoredProps.Strings"),
+    IntegerProperty<Storage, &Storage::Version, &Storage::SetVersion, 0>("Version"),
+    EnumProperty<Storage, &Storage::VersionCheck, &Storage::SetVersionCheck, kVersionCheckNames,
+                 TJvFormPlacementVersionCheck::fpvcCheckGreaterEqual>("VersionCheck"),
+};
+
+TComponent* Create(TComponent* owner) { return new Storage(owner); }
+
+// Assigning an on/off value binds no handler or reference.
+class NoBinder : public EventBinder {
+ public:
+  TNotifyEvent FindNotifyHandler(std::string_view) override { throw std::logic_error("no handler to bind"); }
+  TComponent* FindComponentReference(std::string_view) override { return nullptr; }
+};
+
+std::wstring FourNumbers(int a, int b, int c, int d) {
+  wchar_t text[64];
+  std::swprintf(text, 64, L"%d,%d,%d,%d", a, b, c, d);
+  return text;
+}
+
+// The numbers of a stored position; an empty field or one that is not a number
+// gives nothing in its place.
+std::vector<std::optional<int>> Numbers(const std::wstring& text) {
+  std::vector<std::optional<int>> numbers;
+  for (const std::u16string& field : core::SplitFields(std::u16string(text.begin(), text.end()))) {
+    numbers.push_back(field.empty() ? std::nullopt : core::ParseInteger(field));
+  }
+  return numbers;
+}
+
+int NumberOr(const std::vector<std::optional<int>>& numbers, std::size_t index, int fallback) {
+  return index < numbers.size() && numbers[index] ? *numbers[index] : fallback;
+}
+
+// A group of the store that closes whatever happens inside it, so the automatic
+// write still runs after an error.
+class Group {
+ public:
+  explicit Group(TJvAppIniFileStorage& storage) : storage_(storage) { storage_.BeginUpdate(); }
+  ~Group() { storage_.EndUpdate(); }
+  Group(const Group&) = delete;
+  Group& operator=(const Group&) = delete;
+
+ private:
+  TJvAppIniFileStorage& storage_;
+};
+
+}  // namespace
+
+const ClassInfo TJvFormStorage::kClassInfo{"TJvFormStorage", &TComponent::kClassInfo, &Create, kProperties};
+
+std::wstring DesktopSizeSuffix() {
+  wchar_t text[64];
+  std::swprintf(text, 64, L"(%dx%d)", GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN));
+  return text;
+}
+
+TForm& TJvFormStorage::Form() const {
+  auto* form = dynamic_cast<TForm*>(Owner());
+  if (form == nullptr) throw std::logic_error("a form storage belongs to a form");
+  return *form;
+}
+
+void TJvFormStorage::Loaded() {
+  TComponent::Loaded();
+  TForm& form = Form();
+  sectionPath_ = appStoragePath_;
+  static constexpr std::wstring_view kFormName = L"%FORM_NAME%";
+  for (std::size_t at = sectionPath_.find(kFormName); at != std::wstring::npos;
+       at = sectionPath_.find(kFormName, at + form.Name().size())) {
+    sectionPath_.replace(at, kFormName.size(), form.Name());
+  }
+
+  bound_.clear();
+  for (const std::wstring& entry : storedProps_) {
+    const std::size_t dot = entry.find(L'.');
+    if (dot == std::wstring::npos) throw std::invalid_argument("stored property without a component: " + Narrow(entry));
+    const std::wstring componentName = entry.substr(0, dot);
+    const std::wstring propertyName = entry.substr(dot + 1);
+    TComponent* component = form.FindComponent(componentName);
+    if (component == nullptr) throw std::invalid_argument("no component " + Narrow(componentName) + " to store");
+    const PropertyInfo* property = component->ClassType().FindProperty(Narrow(propertyName));
+    if (property == nullptr || property->read == nullptr ||
+        !std::holds_alternative<core::Identifier>(property->read(*component))) {
+      throw std::invalid_argument(Narrow(entry) + " is not an on/off property");
+    }
+    bound_.push_back({component, property, componentName + L"_" + propertyName});
+  }
+  AttachToForm();
+}
+
+template <typename Step>
+void TJvFormStorage::Reported(Step step) {
+  try {
+    step();
+  } catch (...) {
+    if (Application != nullptr) Application->HandleException(std::current_exception());
+  }
+}
+
+void TJvFormStorage::AttachToForm() {
+  TForm& form = Form();
+  form.OnShow = [this, previous = std::move(form.OnShow)](TComponent* sender) {
+    if (!restored_) Reported([this] { RestoreFormPlacement(); });
+    if (previous) previous(sender);
+  };
+  form.OnCloseQuery = [this, previous = std::move(form.OnCloseQuery)](TComponent* sender, bool& canClose) {
+    if (previous) previous(sender, canClose);
+    if (canClose) Reported([this] { SaveFormPlacement(); });
+  };
+  form.OnDestroy = [this, previous = std::move(form.OnDestroy)](TComponent* sender) {
+    if (!saved_) Reported([this] { SaveFormPlacement(); });
+    if (previous) previous(sender);
+  };
+}
+
+bool TJvFormStorage::VersionAccepted(int stored) const {
+  switch (versionCheck_) {
+    case TJvFormPlacementVersionCheck::fpvcNocheck:
+      return true;
+    case TJvFormPlacementVersionCheck::fpvcCheckGreaterEqual:
+      return stored >= version_;
+    case TJvFormPlacementVersionCheck::fpvcCheckEqual:
+      return stored == version_;
+  }
+  return false;
+}
+
+void TJvFormStorage::RestoreFormPlacement() {
+  if (appStorage_ == nullptr) return;
+  {
+    Group group(*appStorage_);
+    saved_ = false;
+    if (VersionAccepted(appStorage_->ReadInteger(Path(L"FormVersion"), 0))) {
+      if (options_ & fpLocation) RestoreLocation();
+      RestoreProperties();
+    }
+    restored_ = true;
+  }
+  // Keeps a maximised window's frame off the monitor's edge, as the system's own
+  // maximised position does; the window stays hidden until it is shown.
+  HWND window = Form().Handle();
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  if (!GetWindowPlacement(window, &placement)) return;
+  placement.ptMaxPosition = {-GetSystemMetrics(SM_CXFRAME), -GetSystemMetrics(SM_CYFRAME)};
+  if (!IsWindowVisible(window)) placement.showCmd = SW_HIDE;
+  SetWindowPlacement(window, &placement);
+}
+
+void TJvFormStorage::RestoreLocation() {
+  TForm& form = Form();
+  HWND window = form.Handle();
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  GetWindowPlacement(window, &placement);
+  if (!IsWindowVisible(window)) placement.showCmd = SW_HIDE;
+  placement.flags = static_cast<UINT>(appStorage_->ReadInteger(Path(L"Flags"), static_cast<int>(placement.flags)));
+
+  const std::wstring suffix = DesktopSizeSuffix();
+  // The value kept for this desktop size, else the last one saved under any size.
+  auto positionText = [&](const std::wstring& key) {
+    const std::wstring sized = Path(key + suffix);
+    return appStorage_->ValueExists(sized) ? appStorage_->ReadString(sized, L"")
+                                           : appStorage_->ReadString(Path(key), L"");
+  };
+  bool found = false;
+  if (const std::wstring text = positionText(L"MinMaxPos"); !text.empty()) {
+    found = true;
+    const auto numbers = Numbers(text);
+    placement.ptMinPosition = {NumberOr(numbers, 0, 0), NumberOr(numbers, 1, 0)};
+  }
+  RECT current{};
+  GetWindowRect(window, &current);
+  if (const std::wstring text = positionText(L"NormPos"); !text.empty()) {
+    found = true;
+    const auto numbers = Numbers(text);
+    // Only the corner is taken: the window keeps its designed size.
+    const int left = NumberOr(numbers, 0, current.left);
+    const int top = NumberOr(numbers, 1, current.top);
+    placement.rcNormalPosition = {left, top, left + (current.right - current.left),
+                                  top + (current.bottom - current.top)};
+  }
+
+  const int density = Screen != nullptr ? Screen->PixelsPerInch() : kDesignPixelsPerInch;
+  if (!found || appStorage_->ReadInteger(Path(L"PixelsPerInch"), density) != density) return;
+  const RECT& r = placement.rcNormalPosition;
+  if (r.right <= r.left) return;
+  if (MonitorFromPoint({r.left, r.top}, MONITOR_DEFAULTTONULL) == nullptr ||
+      MonitorFromPoint({r.right - 1, r.bottom - 1}, MONITOR_DEFAULTTONULL) == nullptr) {
+    return;
+  }
+  form.SetPosition(TPosition::poDesigned);
+  SetWindowPlacement(window, &placement);
+}
+
+void TJvFormStorage::RestoreProperties() {
+  for (const StoredProperty& entry : bound_) {
+    const std::wstring path = Path(entry.key);
+    if (!appStorage_->ValueExists(path)) continue;
+    const bool current = AsBoolean(entry.property->read(*entry.component));
+    bool value = current;
+    try {
+      value = appStorage_->ReadBoolean(path, current);
+    } catch (const EConvertError&) {
+      continue;  // an unreadable value leaves the control as it is
+    }
+    // Through the property's own setter, so a change acts as the user's would.
+    NoBinder binder;
+    entry.property->apply(*entry.component, BooleanValue(value), binder);
+  }
+}
+
+void TJvFormStorage::SaveFormPlacement() {
+  if (appStorage_ == nullptr) return;
+  Group group(*appStorage_);
+  appStorage_->WriteInteger(Path(L"FormVersion"), version_);
+  if (restored_) {
+    if (options_ & fpLocation) SaveLocation();
+    SaveProperties();
+  }
+  saved_ = true;
+}
+
+void TJvFormStorage::SaveLocation() {
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  GetWindowPlacement(Form().Handle(), &placement);
+  appStorage_->WriteInteger(Path(L"Flags"), static_cast<int>(placement.flags));
+  appStorage_->WriteInteger(Path(L"PixelsPerInch"),
+                            Screen != nullptr ? Screen->PixelsPerInch() : kDesignPixelsPerInch);
+  const std::wstring suffix = DesktopSizeSuffix();
+  const std::wstring minMax = FourNumbers(placement.ptMinPosition.x, placement.ptMinPosition.y,
+                                          placement.ptMaxPosition.x, placement.ptMaxPosition.y);
+  appStorage_->WriteString(Path(L"MinMaxPos" + suffix), minMax);
+  appStorage_->WriteString(Path(L"MinMaxPos"), minMax);
+  const RECT& r = placement.rcNormalPosition;
+  const std::wstring normal = FourNumbers(r.left, r.top, r.right, r.bottom);
+  appStorage_->WriteString(Path(L"NormPos" + suffix), normal);
+  appStorage_->WriteString(Path(L"NormPos"), normal);
+}
+
+void TJvFormStorage::SaveProperties() {
+  for (const StoredProperty& entry : bound_) {
+    appStorage_->WriteBoolean(Path(entry.key), AsBoolean(entry.property->read(*entry.component)));
+  }
+}
+
+}  // namespace dorvane::fw

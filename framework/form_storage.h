@@ -1,0 +1,89 @@
+#pragma once
+// The window-state store: keeps a form's location and some on/off properties of
+// its controls in a settings store. It restores them when the form is about to
+// be shown for the first time and saves them when the form's close is accepted
+// (or, failing that, when it is destroyed).
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/component.h"
+
+namespace dorvane::fw {
+
+class TForm;
+class TJvAppIniFileStorage;
+
+enum TJvFormPlacementOption : unsigned { fpLocation = 1 };
+enum class TJvFormPlacementVersionCheck { fpvcNocheck, fpvcCheckGreaterEqual, fpvcCheckEqual };
+
+class TJvFormStorage : public TComponent {
+ public:
+  explicit TJvFormStorage(TComponent* owner) : TComponent(owner) {}
+  static const ClassInfo kClassInfo;
+  const ClassInfo& ClassType() const override { return kClassInfo; }
+
+  // Without a store nothing is restored or saved.
+  TJvAppIniFileStorage* AppStorage() const { return appStorage_; }
+  void SetAppStorage(TJvAppIniFileStorage* storage) { appStorage_ = storage; }
+  // The section path; "%FORM_NAME%" stands for the owning form's name.
+  const std::wstring& AppStoragePath() const { return appStoragePath_; }
+  void SetAppStoragePath(const std::wstring& path) { appStoragePath_ = path; }
+  unsigned Options() const { return options_; }
+  void SetOptions(unsigned options) { options_ = options; }
+  // "Component.Property" entries; each names an on/off property of a component of
+  // the owning form.
+  const std::vector<std::wstring>& StoredProps() const { return storedProps_; }
+  void SetStoredProps(const std::vector<std::wstring>& props) { storedProps_ = props; }
+  int Version() const { return version_; }
+  void SetVersion(int version) { version_ = version; }
+  TJvFormPlacementVersionCheck VersionCheck() const { return versionCheck_; }
+  void SetVersionCheck(TJvFormPlacementVersionCheck check) { versionCheck_ = check; }
+
+  void RestoreFormPlacement();
+  void SaveFormPlacement();
+  bool Restored() const { return restored_; }
+  bool Saved() const { return saved_; }
+  // The section path with the form's name in place.
+  const std::wstring& SectionPath() const { return sectionPath_; }
+
+ protected:
+  void Loaded() override;
+
+ private:
+  struct StoredProperty {
+    TComponent* component;
+    const PropertyInfo* property;
+    std::wstring key;  // "Component_Property"
+  };
+
+  TForm& Form() const;
+  std::wstring Path(const std::wstring& key) const { return sectionPath_ + key; }
+  bool VersionAccepted(int stored) const;
+  void RestoreLocation();
+  void RestoreProperties();
+  void SaveLocation();
+  void SaveProperties();
+  void AttachToForm();
+  template <typename Step>
+  void Reported(Step step);
+
+  TJvAppIniFileStorage* appStorage_ = nullptr;
+  std::wstring appStoragePath_;
+  unsigned options_ = fpLocation;
+  std::vector<std::wstring> storedProps_;
+  int version_ = 0;
+  TJvFormPlacementVersionCheck versionCheck_ = TJvFormPlacementVersionCheck::fpvcCheckGreaterEqual;
+
+  std::wstring sectionPath_;
+  std::vector<StoredProperty> bound_;
+  bool restored_ = false;
+  bool saved_ = false;
+};
+
+// The virtual desktop's size as the location keys carry it: "(3840x1080)".
+std::wstring DesktopSizeSuffix();
+
+}  // namespace dorvane::fw
