@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 #include "driver.h"
@@ -101,6 +105,131 @@ TEST(Tray, MinimiseHidesADoubleClickRestoresAndQuitWorksFromHidden) {
   PressKey(VK_UP);  // from the top, up wraps round to the last item: "Quitter"
   PressKey(VK_RETURN);
   EXPECT_TRUE(WaitFor(10000, [&] { return !program.Running(); }));
+  EXPECT_EQ(program.CloseAndWait(), 0u);
+}
+
+template <auto Free>
+struct Freer {
+  template <typename Handle>
+  void operator()(Handle handle) const { Free(handle); }
+};
+template <typename Handle, auto Free>
+using Owned = std::unique_ptr<std::remove_pointer_t<Handle>, Freer<Free>>;
+using UniqueModule = Owned<HMODULE, &FreeLibrary>;
+using UniqueIcon = Owned<HICON, &DestroyIcon>;
+
+struct ScreenDc {
+  ScreenDc() = default;
+  ~ScreenDc() { ReleaseDC(nullptr, dc); }
+  ScreenDc(const ScreenDc&) = delete;
+  ScreenDc& operator=(const ScreenDc&) = delete;
+  HDC dc = GetDC(nullptr);
+};
+
+// An icon of the program's resources at the size of its tray image list (32x32).
+UniqueIcon ProgramIcon(HMODULE program, const wchar_t* name) {
+  return UniqueIcon(static_cast<HICON>(LoadImageW(program, name, IMAGE_ICON, 32, 32, 0)));
+}
+
+// Whether the tray icon window shows `icon` where the icon covers it fully.
+//
+// Wine's tray draws a new icon over the old picture without erasing it first (its
+// icon windows have no background brush), so where the new icon is transparent the
+// previous icon stays visible; a shell that clears its background shows nothing
+// there. The check therefore compares only the pixels the icon covers fully: drawn
+// here at the small-icon size, as the tray draws it, once on black and once on
+// white, those are the pixels that come out the same on both. The icon may sit
+// anywhere inside the window.
+bool ShowsIcon(HWND window, HICON icon) {
+  const int cx = GetSystemMetrics(SM_CXSMICON);
+  const int cy = GetSystemMetrics(SM_CYSMICON);
+  const ScreenDc screen;
+  const Owned<HBITMAP, &DeleteObject> bitmap(CreateCompatibleBitmap(screen.dc, cx, cy));
+  const Owned<HDC, &DeleteDC> dc(CreateCompatibleDC(screen.dc));  // deleted first: it holds the bitmap
+  SelectObject(dc.get(), bitmap.get());
+  const RECT all{0, 0, cx, cy};
+  std::vector<std::uint32_t> drawn[2];
+  const int backgrounds[2] = {BLACK_BRUSH, WHITE_BRUSH};
+  for (int i = 0; i < 2; ++i) {
+    FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(backgrounds[i])));
+    DrawIconEx(dc.get(), 0, 0, icon, cx, cy, 0, nullptr, DI_NORMAL);
+    drawn[i] = input::DcPixels(dc.get(), all);
+  }
+
+  RECT r{};
+  GetWindowRect(window, &r);
+  const int width = r.right - r.left;
+  const int height = r.bottom - r.top;
+  const std::vector<std::uint32_t> shown = input::ScreenPixels(r);
+  int covered = 0;
+  for (std::size_t i = 0; i < drawn[0].size(); ++i) covered += drawn[0][i] == drawn[1][i] ? 1 : 0;
+  const auto area = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  if (covered == 0 || shown.size() != area) return false;
+  for (int dy = 0; dy + cy <= height; ++dy) {
+    for (int dx = 0; dx + cx <= width; ++dx) {
+      bool same = true;
+      for (int y = 0; y < cy && same; ++y) {
+        for (int x = 0; x < cx && same; ++x) {
+          const auto i = static_cast<std::size_t>(y * cx + x);
+          if (drawn[0][i] != drawn[1][i]) continue;
+          same = shown[static_cast<std::size_t>((y + dy) * width + x + dx)] == drawn[0][i];
+        }
+      }
+      if (same) return true;
+    }
+  }
+  return false;
+}
+
+// The left edge of the monitor the program numbers `number`, from the monitor
+// blocks of its Memo2 ("Monitor : n", then "Left : x").
+std::optional<int> LeftOfProgramMonitor(HWND memo, int number) {
+  bool inBlock = false;
+  for (const std::wstring& line : Lines(WindowText(memo))) {
+    if (line.rfind(L"Monitor : ", 0) == 0) inBlock = line == L"Monitor : " + std::to_wstring(number);
+    if (inBlock && line.rfind(L"Left : ", 0) == 0) return std::stoi(line.substr(7));
+  }
+  return std::nullopt;
+}
+
+bool MemoSaysMonitor(HWND memo, int number) {
+  const std::vector<std::wstring> lines = Lines(WindowText(memo));
+  return !lines.empty() && lines[0] == L"Current Monitor (mdNearest) : " + std::to_wstring(number);
+}
+
+// The image list holds the digits 1 to 9 for the program's monitors 0 to 8; its
+// monitor 9 has no digit and shows the application icon.
+TEST(TrayTenMonitors, MonitorEightShowsTheDigitNineAndMonitorNineTheApplicationIcon) {
+  ASSERT_EQ(GetSystemMetrics(SM_CMONITORS), 10);
+  const UniqueModule resources(LoadLibraryExW(ExecutableWindowsPath().c_str(), nullptr,
+                                              LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+  ASSERT_TRUE(resources);
+  const UniqueIcon nine = ProgramIcon(resources.get(), L"DIGIT9");
+  const UniqueIcon application = ProgramIcon(resources.get(), L"MAINICON");
+  ASSERT_TRUE(nine && application);
+
+  MoveTo(400, 300);
+  Program program;
+  HWND memo = program.Memo2();
+  ASSERT_TRUE(WaitFor(5000, [&] { return LeftOfProgramMonitor(memo, 9).has_value(); })) << WindowText(memo);
+  const int left8 = *LeftOfProgramMonitor(memo, 8);
+  const int left9 = *LeftOfProgramMonitor(memo, 9);
+  ASSERT_TRUE(WaitFor(5000, [] { return TrayIcons().size() == 1; }));
+  HWND icon = TrayIcons()[0];
+
+  MoveTo(left8 + 400, 300);
+  ASSERT_TRUE(WaitFor(5000, [&] { return MemoSaysMonitor(memo, 8); }));
+  EXPECT_TRUE(WaitFor(5000, [&] { return ShowsIcon(icon, nine.get()); })) << "the digit 9 on monitor 8";
+
+  MoveTo(left9 + 400, 300);
+  ASSERT_TRUE(WaitFor(5000, [&] { return MemoSaysMonitor(memo, 9); }));
+  EXPECT_TRUE(WaitFor(5000, [&] { return ShowsIcon(icon, application.get()); })) << "the application icon on monitor 9";
+  EXPECT_FALSE(ShowsIcon(icon, nine.get()));
+  SaveScreenshot("tray-ten-monitors-9.png");
+
+  MoveTo(left8 + 400, 300);
+  ASSERT_TRUE(WaitFor(5000, [&] { return MemoSaysMonitor(memo, 8); }));
+  EXPECT_TRUE(WaitFor(5000, [&] { return ShowsIcon(icon, nine.get()); })) << "the digit 9 again on monitor 8";
   EXPECT_EQ(program.CloseAndWait(), 0u);
 }
 
