@@ -96,25 +96,31 @@ void CreateFolders(const std::wstring& folder) {
 const ClassInfo TJvAppIniFileStorage::kClassInfo{"TJvAppIniFileStorage", &TComponent::kClassInfo, &Create,
                                                  kProperties};
 
+std::function<bool(ReplaceStep)> ReplaceStepFails;
+
 bool ReplaceFileContents(const std::wstring& path, const std::string& bytes) {
+  auto fails = [](ReplaceStep step) { return ReplaceStepFails && ReplaceStepFails(step); };
   const std::size_t slash = path.find_last_of(L"\\/");
   const std::wstring folder = slash == std::wstring::npos ? L"." : path.substr(0, slash);
   CreateFolders(folder);
   wchar_t temporary[MAX_PATH + 1] = {};
-  if (GetTempFileNameW(folder.c_str(), L"dvn", 0, temporary) == 0) return false;
+  if (fails(ReplaceStep::CreateTemporary) || GetTempFileNameW(folder.c_str(), L"dvn", 0, temporary) == 0) {
+    return false;
+  }
   bool written = false;
   {
     File file(CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     DWORD put = 0;
-    written = file.valid() &&
+    written = file.valid() && !fails(ReplaceStep::Write) &&
               (bytes.empty() || (WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr) &&
                                  put == bytes.size())) &&
-              FlushFileBuffers(file.get());
+              !fails(ReplaceStep::Flush) && FlushFileBuffers(file.get());
   }
   const bool replaced =
-      written && (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES
-                      ? ReplaceFileW(path.c_str(), temporary, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
-                      : MoveFileExW(temporary, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+      written && !fails(ReplaceStep::Replace) &&
+      (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES
+           ? ReplaceFileW(path.c_str(), temporary, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+           : MoveFileExW(temporary, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
   if (!replaced) DeleteFileW(temporary);
   return replaced;
 }

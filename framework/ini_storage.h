@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -83,5 +84,10 @@ class TJvAppIniFileStorage : public TComponent {
 // Writes `bytes` to a new file beside `path`, flushes it, then puts it in place
 // of `path` in one step. False, with `path` untouched, when any step fails.
 bool ReplaceFileContents(const std::wstring& path, const std::string& bytes);
+
+// The steps of ReplaceFileContents in their order. Tests make one of them fail to
+// act out a write cut short there (a crash, a full disk).
+enum class ReplaceStep { CreateTemporary, Write, Flush, Replace };
+extern std::function<bool(ReplaceStep)> ReplaceStepFails;
 
 }  // namespace dorvane::fw
