@@ -18,17 +18,7 @@ constexpr char kSizeSuffix[] = "(3200x1080)";
 
 void WriteSettings(const std::string& bytes) { ASSERT_TRUE(fw::ReplaceFileContents(SettingsFilePath(), bytes)); }
 
-std::optional<std::string> ReadSettings() {
-  HANDLE file = CreateFileW(SettingsFilePath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                            nullptr);
-  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-  std::string bytes(1 << 16, '\0');
-  DWORD got = 0;
-  ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
-  CloseHandle(file);
-  bytes.resize(got);
-  return bytes;
-}
+std::optional<std::string> ReadSettings() { return ReadFileBytes(SettingsFilePath()); }
 
 std::string CrLfLines(const std::vector<std::string>& lines) {
   std::string text;

@@ -7,6 +7,7 @@
 
 #include "framework/application.h"
 #include "framework/ini_storage.h"
+#include "support.h"
 
 namespace dorvane::test {
 namespace {
@@ -38,16 +39,7 @@ class IniStorageTest : public testing::Test {
     return storage;
   }
   void WriteRaw(const std::string& bytes) { ASSERT_TRUE(fw::ReplaceFileContents(path_, bytes)); }
-  std::string ReadRaw() const {
-    HANDLE file = CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return "<missing>";
-    std::string bytes(1 << 16, '\0');
-    DWORD got = 0;
-    ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
-    CloseHandle(file);
-    bytes.resize(got);
-    return bytes;
-  }
+  std::string ReadRaw() const { return ReadFileBytes(path_).value_or("<missing>"); }
   fw::TApplication application_;
   std::wstring folder_;
   std::wstring path_;

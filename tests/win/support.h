@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ namespace dorvane::test {
 
 // Retrieves and dispatches messages for `milliseconds`, or until `done` is true.
 void PumpMessages(int milliseconds, const std::function<bool()>& done = nullptr);
+
+// A whole file's bytes; nothing when it cannot be opened.
+std::optional<std::string> ReadFileBytes(const std::wstring& path);
 
 // The settings file that this test executable uses, as the data module names it.
 std::wstring SettingsFilePath();
