@@ -267,6 +267,13 @@ TEST_F(FormStorageTest, AReadOnlyFileIsAppliedAndNeverWritten) {
   const std::string file = CrLfLines({"[FrmMain]", "NormPos=100,50", "ToggleSwitchLogMouseAction_Checked=TRUE"});
   WriteSettings(file);
   SetFileAttributesW(SettingsFilePath().c_str(), FILE_ATTRIBUTE_READONLY);
+  // Wine refuses to replace a read-only file by itself, so the file's bytes alone
+  // would not show a write being tried: count the tries too.
+  int writes = 0;
+  fw::ReplaceStepFails = [&writes](fw::ReplaceStep step) {
+    if (step == fw::ReplaceStep::CreateTemporary) ++writes;
+    return false;
+  };
   {
     ProgramFixture program(Settings::Keep);
     program.Form().Show();
@@ -275,6 +282,7 @@ TEST_F(FormStorageTest, AReadOnlyFileIsAppliedAndNeverWritten) {
     program.Form().ToggleSwitchMakeSoundOnScreenChange->SetChecked(false);
     program.Form().Close();
   }
+  EXPECT_EQ(writes, 0);
   EXPECT_EQ(ReadSettings(), file);
 }
 
