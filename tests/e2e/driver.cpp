@@ -25,7 +25,7 @@ std::wstring ExecutableWindowsPath() {
 
 namespace {
 
-struct FindMain {
+struct ProcessWindowSearch {
   DWORD processId;
   HWND found;
 };
@@ -50,7 +50,7 @@ std::wstring SettingsFilePath(const std::wstring& executableFile) {
   return std::wstring(folder) + L"\\Ostrel Informatique\\Kestrine\\" + stem + L".ini";
 }
 
-Program::Program(Settings settings, const std::wstring& executable) {
+Program::Program(Settings settings, const std::wstring& executable, Await await) {
   if (settings == Settings::Fresh) {
     const std::wstring file = SettingsFilePath(executable.substr(executable.find_last_of(L"\\/") + 1));
     SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -62,11 +62,22 @@ Program::Program(Settings settings, const std::wstring& executable) {
   if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process_)) {
     throw std::runtime_error("cannot start Dorvane.exe");
   }
-  FindMain find{process_.dwProcessId, nullptr};
-  WaitFor(30000, [&] {
+  if (await == Await::MainWindow && !AwaitMainWindow(30000)) {
+    // The destructor does not run for a constructor that throws.
+    TerminateProcess(process_.hProcess, 99);
+    WaitForSingleObject(process_.hProcess, 5000);
+    CloseHandle(process_.hThread);
+    CloseHandle(process_.hProcess);
+    throw std::runtime_error("Dorvane.exe showed no main window");
+  }
+}
+
+bool Program::AwaitMainWindow(int milliseconds) {
+  ProcessWindowSearch find{process_.dwProcessId, nullptr};
+  WaitFor(milliseconds, [&] {
     EnumWindows(
         [](HWND window, LPARAM data) -> BOOL {
-          auto* f = reinterpret_cast<FindMain*>(data);
+          auto* f = reinterpret_cast<ProcessWindowSearch*>(data);
           DWORD pid = 0;
           GetWindowThreadProcessId(window, &pid);
           if (pid == f->processId && IsWindowVisible(window) && WindowText(window) == kCaption) {
@@ -79,7 +90,7 @@ Program::Program(Settings settings, const std::wstring& executable) {
     return find.found != nullptr;
   });
   main_ = find.found;
-  if (main_ == nullptr) throw std::runtime_error("Dorvane.exe showed no main window");
+  return main_ != nullptr;
 }
 
 Program::~Program() {
@@ -95,7 +106,11 @@ bool Program::Running() const { return WaitForSingleObject(process_.hProcess, 0)
 
 DWORD Program::CloseAndWait() {
   PostMessageW(main_, WM_CLOSE, 0, 0);
-  if (WaitForSingleObject(process_.hProcess, 15000) != WAIT_OBJECT_0) return STILL_ACTIVE;
+  return WaitForExit(15000);
+}
+
+DWORD Program::WaitForExit(int milliseconds) {
+  if (WaitForSingleObject(process_.hProcess, static_cast<DWORD>(milliseconds)) != WAIT_OBJECT_0) return STILL_ACTIVE;
   DWORD code = 0;
   GetExitCodeProcess(process_.hProcess, &code);
   return code;
@@ -228,6 +243,123 @@ std::vector<std::wstring> ListItems(HWND list) {
 }
 
 int ListSelection(HWND list) { return static_cast<int>(SendMessageW(list, LB_GETCURSEL, 0, 0)); }
+
+namespace {
+
+// A file handle closed on every path out.
+class FileHandle {
+ public:
+  explicit FileHandle(HANDLE handle) : handle_(handle) {}
+  ~FileHandle() {
+    if (valid()) CloseHandle(handle_);
+  }
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+}  // namespace
+
+std::optional<std::string> ReadFileBytes(const std::wstring& path) {
+  const FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return std::nullopt;
+  std::string bytes;
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
+  return bytes;
+}
+
+bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
+  for (std::size_t at = path.find(L'\\', 3); at != std::wstring::npos; at = path.find(L'\\', at + 1)) {
+    CreateDirectoryW(path.substr(0, at).c_str(), nullptr);
+  }
+  const FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  DWORD put = 0;
+  return file.valid() &&
+         (bytes.empty() || (WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr) &&
+                            put == bytes.size()));
+}
+
+namespace {
+
+bool HasClass(HWND window, const wchar_t* name) {
+  wchar_t found[64] = {};
+  GetClassNameW(window, found, 64);
+  return _wcsicmp(found, name) == 0;
+}
+
+}  // namespace
+
+HWND WaitForMessageBox(DWORD processId, int milliseconds) {
+  ProcessWindowSearch find{processId, nullptr};
+  WaitFor(milliseconds, [&] {
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+          auto* f = reinterpret_cast<ProcessWindowSearch*>(data);
+          DWORD pid = 0;
+          GetWindowThreadProcessId(window, &pid);
+          if (pid == f->processId && IsWindowVisible(window) && HasClass(window, L"#32770")) {
+            f->found = window;
+            return FALSE;
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&find));
+    return find.found != nullptr;
+  });
+  return find.found;
+}
+
+std::wstring MessageBoxText(HWND box) {
+  std::wstring text;
+  EnumChildWindows(
+      box,
+      [](HWND child, LPARAM data) -> BOOL {
+        if (HasClass(child, L"Static")) *reinterpret_cast<std::wstring*>(data) += WindowText(child);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&text));
+  return text;
+}
+
+void DismissMessageBox(HWND box) {
+  PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
+}
+
+std::vector<HWND> TrayIcons() {
+  std::vector<HWND> icons;
+  HWND tray = FindWindowW(L"__winex11_standalone_tray", nullptr);
+  if (tray == nullptr) return icons;
+  EnumChildWindows(
+      tray,
+      [](HWND child, LPARAM data) -> BOOL {
+        if (HasClass(child, L"__winex11_tray_icon") && IsWindowVisible(child)) {
+          reinterpret_cast<std::vector<HWND>*>(data)->push_back(child);
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&icons));
+  return icons;
+}
+
+bool ChooseLastTrayMenuItem() {
+  if (!WaitFor(5000, [] { return TrayIcons().size() == 1; })) return false;
+  ClickWindow(TrayIcons()[0]);
+  const bool opened = WaitFor(5000, [] {
+    HWND menu = FindWindowW(L"#32768", nullptr);
+    return menu != nullptr && IsWindowVisible(menu);
+  });
+  if (!opened) return false;
+  PressKey(VK_UP);  // from no selection, up wraps round to the last item
+  PressKey(VK_RETURN);
+  return true;
+}
 
 DWORD RunUnixShell(const std::string& command) {
   std::wstring line = L"Z:\\bin\\sh -c \"";

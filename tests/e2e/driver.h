@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,11 +34,16 @@ std::wstring SettingsFilePath(const std::wstring& executableFile = L"Dorvane.exe
 // run share one Wine prefix, so by default each start begins without one.
 enum class Settings { Fresh, Keep };
 
+// Where a start hands over to the test: once the main window shows, or as soon as
+// the process runs (for a start that stops at a message box first).
+enum class Await { MainWindow, Process };
+
 class Program {
  public:
   // Starts `executable` (a Windows path; by default the one DORVANE_EXE names)
-  // and waits for its main window.
-  explicit Program(Settings settings = Settings::Fresh, const std::wstring& executable = ExecutableWindowsPath());
+  // and, unless `await` says otherwise, waits for its main window.
+  explicit Program(Settings settings = Settings::Fresh, const std::wstring& executable = ExecutableWindowsPath(),
+                   Await await = Await::MainWindow);
   ~Program();
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
@@ -56,8 +62,14 @@ class Program {
   HWND LogSwitch() const { return Switch(1); }
   HWND KeepOnTopSwitch() const { return Switch(2); }
 
+  // Waits for the main window after a start that did not; whether it showed.
+  bool AwaitMainWindow(int milliseconds);
+  DWORD ProcessId() const { return process_.dwProcessId; }
+
   // Asks the window to close and waits for the process; its exit code.
   DWORD CloseAndWait();
+  // Waits for the process to end by itself; its exit code, or STILL_ACTIVE.
+  DWORD WaitForExit(int milliseconds);
   bool Running() const;
 
  private:
@@ -76,6 +88,25 @@ int ListSelection(HWND list);
 // the window colour. The pixels are read from the screen and compared with the
 // same text drawn here.
 bool ShowsText(HWND window, POINT at, const std::wstring& text);
+
+// A file's bytes, or nothing when it cannot be read.
+std::optional<std::string> ReadFileBytes(const std::wstring& path);
+// Replaces a file's bytes, creating its folder when missing; whether it worked.
+bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
+
+// The first message box (a dialog of the system's class) that process `processId`
+// shows within `milliseconds`, or null.
+HWND WaitForMessageBox(DWORD processId, int milliseconds);
+// The message of a message box: the texts of its labels, the icon's being empty.
+std::wstring MessageBoxText(HWND box);
+// Presses the box's OK button.
+void DismissMessageBox(HWND box);
+
+// The icons of the tray window Wine shows when the desktop has no tray.
+std::vector<HWND> TrayIcons();
+// Opens the menu of the program's tray icon with a single click and chooses its
+// last item ("Quitter"); whether the menu opened.
+bool ChooseLastTrayMenuItem();
 
 // Runs a Unix shell command from inside Wine (which starts Unix programs given by
 // their path on the drive of the Unix root); its exit code.

@@ -15,24 +15,6 @@
 namespace dorvane::e2e {
 namespace {
 
-std::vector<HWND> TrayIcons() {
-  std::vector<HWND> icons;
-  HWND tray = FindWindowW(L"__winex11_standalone_tray", nullptr);
-  if (tray == nullptr) return icons;
-  EnumChildWindows(
-      tray,
-      [](HWND child, LPARAM data) -> BOOL {
-        wchar_t name[64] = {};
-        GetClassNameW(child, name, 64);
-        if (std::wstring(name) == L"__winex11_tray_icon" && IsWindowVisible(child)) {
-          reinterpret_cast<std::vector<HWND>*>(data)->push_back(child);
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&icons));
-  return icons;
-}
-
 // The icon's picture as the screen shows it.
 std::vector<std::uint32_t> IconPixels(HWND icon) {
   RECT r{};
