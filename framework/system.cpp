@@ -1,8 +1,10 @@
 #include "framework/system.h"
 
 #include <map>
+#include <stdexcept>
 #include <string>
 
+#include "framework/component.h"
 #include "framework/handles.h"
 
 namespace dorvane::fw {
@@ -33,6 +35,41 @@ HMODULE SystemLibrary(const wchar_t* name) {
     it = loaded.emplace(name, UniqueModule(LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32))).first;
   }
   return it->second.get();
+}
+
+}  // namespace dorvane::fw
+
+namespace dorvane::fw {
+namespace {
+
+[[noreturn]] void ThrowSystemError(DWORD error) {
+  wchar_t* text = nullptr;
+  FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                 error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring message = text != nullptr ? text : L"Unknown error";
+  if (text != nullptr) LocalFree(text);
+  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r')) message.pop_back();
+  throw std::runtime_error(Narrow(message));
+}
+
+}  // namespace
+
+void ForceDirectories(const std::wstring& folder) {
+  std::wstring full(32768, L'\0');
+  const DWORD length = GetFullPathNameW(folder.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  if (length == 0 || length >= full.size()) ThrowSystemError(GetLastError());
+  full.resize(length);
+  if (full.size() >= 3 && full[1] == L':') {
+    const std::wstring root = full.substr(0, 3);
+    if (GetDriveTypeW(root.c_str()) == DRIVE_NO_ROOT_DIR) throw std::runtime_error("The drive cannot be found");
+  }
+  if (full.size() >= 248 && !RealWindowsVersion().AtLeast(10, 0)) {
+    throw std::runtime_error("The specified path is too long");
+  }
+  for (std::size_t at = full.find(L'\\', 3);; at = full.find(L'\\', at + 1)) {
+    CreateDirectoryW(full.substr(0, at).c_str(), nullptr);
+    if (at == std::wstring::npos) break;
+  }
 }
 
 }  // namespace dorvane::fw

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 namespace dorvane::fw {
 
 struct WindowsVersion {
@@ -20,5 +22,11 @@ WindowsVersion RealWindowsVersion();
 // A system DLL, loaded from System32 only and kept for the whole run, so a DLL of
 // the same name beside the executable can never be picked up. Null when absent.
 HMODULE SystemLibrary(const wchar_t* name);
+
+// Creates the folder and its missing parents, after checking that the path can be
+// made full, lies on a drive that is there and, before Windows 10, is short
+// enough; a failed check throws std::runtime_error with its message. Whether the
+// folders could be created is not examined: a later write will tell.
+void ForceDirectories(const std::wstring& folder);
 
 }  // namespace dorvane::fw

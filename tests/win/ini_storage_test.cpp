@@ -162,3 +162,47 @@ TEST(SettingsFileName, RoamingFolderThenTheMakersFolderThenTheExecutablesNameWit
 
 }  // namespace
 }  // namespace dorvane::test
+
+#include "framework/system.h"
+
+namespace dorvane::test {
+namespace {
+
+bool IsFolder(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::wstring ErrorOf(const std::wstring& folder) {
+  try {
+    fw::ForceDirectories(folder);
+  } catch (const std::runtime_error& error) {
+    return fw::Widen(error.what());
+  }
+  return L"";
+}
+
+TEST(SettingsFolder, AMissingDriveOrAPathTooLongBeforeWindows10StopsBeforeAnythingIsCreated) {
+  ASSERT_EQ(GetDriveTypeW(L"Q:\\"), static_cast<UINT>(DRIVE_NO_ROOT_DIR)) << "the test prefix maps no drive Q:";
+  EXPECT_EQ(ErrorOf(L"Q:\\Missing\\Ostrel Informatique\\Kestrine\\"), L"The drive cannot be found");
+
+  wchar_t temp[MAX_PATH + 1] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring base = std::wstring(temp) + L"dorvane-force-" + std::to_wstring(GetCurrentProcessId());
+  // Folders of 247 and 248 characters with their final backslash, as the
+  // settings folder is given: the second is the first one too long.
+  const std::wstring shorter = base + L"\\" + std::wstring(245 - base.size(), L'a') + L"\\";
+  const std::wstring longer = shorter.substr(0, shorter.size() - 1) + L"b\\";
+  ASSERT_EQ(longer.size(), 248u);
+  const bool windows10 = fw::RealWindowsVersion().AtLeast(10, 0);
+  EXPECT_EQ(ErrorOf(longer), windows10 ? L"" : L"The specified path is too long");
+  EXPECT_EQ(IsFolder(longer), windows10);
+  EXPECT_EQ(ErrorOf(shorter), L"");
+  EXPECT_TRUE(IsFolder(shorter)) << "created with its missing parent";
+  RemoveDirectoryW(longer.c_str());
+  RemoveDirectoryW(shorter.c_str());
+  RemoveDirectoryW(base.c_str());
+}
+
+}  // namespace
+}  // namespace dorvane::test
