@@ -99,18 +99,20 @@ int NumberOr(const std::vector<std::optional<int>>& numbers, std::size_t index, 
   return index < numbers.size() && numbers[index] ? *numbers[index] : fallback;
 }
 
-// A group of the store that closes whatever happens inside it, so the automatic
-// write still runs after an error.
-class Group {
- public:
-  explicit Group(TJvAppIniFileStorage& storage) : storage_(storage) { storage_.BeginUpdate(); }
-  ~Group() { storage_.EndUpdate(); }
-  Group(const Group&) = delete;
-  Group& operator=(const Group&) = delete;
-
- private:
-  TJvAppIniFileStorage& storage_;
-};
+// Runs `steps` in a group of the store that closes whatever happens inside it, so
+// the automatic write still runs after an error. (Not a destructor: closing the
+// group writes the file, which may itself fail.)
+template <typename Steps>
+void InGroup(TJvAppIniFileStorage& storage, Steps steps) {
+  storage.BeginUpdate();
+  try {
+    steps();
+  } catch (...) {
+    storage.EndUpdate();
+    throw;
+  }
+  storage.EndUpdate();
+}
 
 }  // namespace
 
@@ -195,15 +197,14 @@ bool TJvFormStorage::VersionAccepted(int stored) const {
 
 void TJvFormStorage::RestoreFormPlacement() {
   if (appStorage_ == nullptr) return;
-  {
-    Group group(*appStorage_);
+  InGroup(*appStorage_, [this] {
     saved_ = false;
     if (VersionAccepted(appStorage_->ReadInteger(Path(L"FormVersion"), 0))) {
       if (options_ & fpLocation) RestoreLocation();
       RestoreProperties();
     }
     restored_ = true;
-  }
+  });
   // Keeps a maximised window's frame off the monitor's edge, as the system's own
   // maximised position does; the window stays hidden until it is shown.
   HWND window = Form().Handle();
@@ -280,13 +281,14 @@ void TJvFormStorage::RestoreProperties() {
 
 void TJvFormStorage::SaveFormPlacement() {
   if (appStorage_ == nullptr) return;
-  Group group(*appStorage_);
-  appStorage_->WriteInteger(Path(L"FormVersion"), version_);
-  if (restored_) {
-    if (options_ & fpLocation) SaveLocation();
-    SaveProperties();
-  }
-  saved_ = true;
+  InGroup(*appStorage_, [this] {
+    appStorage_->WriteInteger(Path(L"FormVersion"), version_);
+    if (restored_) {
+      if (options_ & fpLocation) SaveLocation();
+      SaveProperties();
+    }
+    saved_ = true;
+  });
 }
 
 void TJvFormStorage::SaveLocation() {
