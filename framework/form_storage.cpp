@@ -1,6 +1,8 @@
 #include "framework/form_storage.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <stdexcept>
 #include <utility>
 
@@ -114,15 +116,17 @@ void InGroup(TJvAppIniFileStorage& storage, Steps steps) {
   storage.EndUpdate();
 }
 
-}  // namespace
-
-const ClassInfo TJvFormStorage::kClassInfo{"TJvFormStorage", &TComponent::kClassInfo, &Create, kProperties};
-
+// The virtual desktop's size as the location keys carry it: "(3840x1080)". The
+// file keeps one location per desktop size.
 std::wstring DesktopSizeSuffix() {
   wchar_t text[64];
   std::swprintf(text, 64, L"(%dx%d)", GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN));
   return text;
 }
+
+}  // namespace
+
+const ClassInfo TJvFormStorage::kClassInfo{"TJvFormStorage", &TComponent::kClassInfo, &Create, kProperties};
 
 TForm& TJvFormStorage::Form() const {
   auto* form = dynamic_cast<TForm*>(Owner());
@@ -163,24 +167,43 @@ void TJvFormStorage::Reported(Step step) {
   try {
     step();
   } catch (...) {
-    if (Application != nullptr) Application->HandleException(std::current_exception());
+    // These steps run inside window notifications, which nothing may leave by an
+    // exception, not even a report that fails.
+    try {
+      if (Application != nullptr) Application->HandleException(std::current_exception());
+    } catch (...) {
+    }
   }
 }
 
 void TJvFormStorage::AttachToForm() {
   TForm& form = Form();
-  form.OnShow = [this, previous = std::move(form.OnShow)](TComponent* sender) {
+  previousOnShow_ = std::move(form.OnShow);
+  previousOnCloseQuery_ = std::move(form.OnCloseQuery);
+  previousOnDestroy_ = std::move(form.OnDestroy);
+  form.OnShow = [this](TComponent* sender) {
     if (!restored_) Reported([this] { RestoreFormPlacement(); });
-    if (previous) previous(sender);
+    if (previousOnShow_) previousOnShow_(sender);
   };
-  form.OnCloseQuery = [this, previous = std::move(form.OnCloseQuery)](TComponent* sender, bool& canClose) {
-    if (previous) previous(sender, canClose);
+  form.OnCloseQuery = [this](TComponent* sender, bool& canClose) {
+    if (previousOnCloseQuery_) previousOnCloseQuery_(sender, canClose);
     if (canClose) Reported([this] { SaveFormPlacement(); });
   };
-  form.OnDestroy = [this, previous = std::move(form.OnDestroy)](TComponent* sender) {
+  form.OnDestroy = [this](TComponent* sender) {
     if (!saved_) Reported([this] { SaveFormPlacement(); });
-    if (previous) previous(sender);
+    if (previousOnDestroy_) previousOnDestroy_(sender);
   };
+  attached_ = true;
+}
+
+void TJvFormStorage::BeforeDestruction() {
+  // The form outlives its components a little: it must not call into this one then.
+  if (!attached_) return;
+  TForm& form = Form();
+  form.OnShow = std::move(previousOnShow_);
+  form.OnCloseQuery = std::move(previousOnCloseQuery_);
+  form.OnDestroy = std::move(previousOnDestroy_);
+  attached_ = false;
 }
 
 bool TJvFormStorage::VersionAccepted(int stored) const {
@@ -233,6 +256,7 @@ void TJvFormStorage::RestoreLocation() {
                                            : appStorage_->ReadString(Path(key), L"");
   };
   bool found = false;
+  bool fits = true;
   if (const std::wstring text = positionText(L"MinMaxPos"); !text.empty()) {
     found = true;
     const auto numbers = Numbers(text);
@@ -244,14 +268,22 @@ void TJvFormStorage::RestoreLocation() {
     found = true;
     const auto numbers = Numbers(text);
     // Only the corner is taken: the window keeps its designed size.
-    const int left = NumberOr(numbers, 0, current.left);
-    const int top = NumberOr(numbers, 1, current.top);
-    placement.rcNormalPosition = {left, top, left + (current.right - current.left),
-                                  top + (current.bottom - current.top)};
+    const std::int64_t left = NumberOr(numbers, 0, current.left);
+    const std::int64_t top = NumberOr(numbers, 1, current.top);
+    const std::int64_t right = left + (current.right - current.left);
+    const std::int64_t bottom = top + (current.bottom - current.top);
+    // A corner so far out that the window's far side cannot be a coordinate lies on
+    // no monitor anyway.
+    fits = right <= std::numeric_limits<int>::max() && bottom <= std::numeric_limits<int>::max();
+    if (fits) {
+      placement.rcNormalPosition = {static_cast<LONG>(left), static_cast<LONG>(top), static_cast<LONG>(right),
+                                    static_cast<LONG>(bottom)};
+    }
   }
 
   const int density = Screen != nullptr ? Screen->PixelsPerInch() : kDesignPixelsPerInch;
-  if (!found || appStorage_->ReadInteger(Path(L"PixelsPerInch"), density) != density) return;
+  const int storedDensity = appStorage_->ReadInteger(Path(L"PixelsPerInch"), density);
+  if (!found || !fits || storedDensity != density) return;
   const RECT& r = placement.rcNormalPosition;
   if (r.right <= r.left) return;
   if (MonitorFromPoint({r.left, r.top}, MONITOR_DEFAULTTONULL) == nullptr ||

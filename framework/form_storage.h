@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "framework/component.h"
+#include "framework/forms.h"
 
 namespace dorvane::fw {
 
-class TForm;
 class TJvAppIniFileStorage;
 
 enum TJvFormPlacementOption : unsigned { fpLocation = 1 };
@@ -46,11 +46,10 @@ class TJvFormStorage : public TComponent {
   void SaveFormPlacement();
   bool Restored() const { return restored_; }
   bool Saved() const { return saved_; }
-  // The section path with the form's name in place.
-  const std::wstring& SectionPath() const { return sectionPath_; }
 
  protected:
   void Loaded() override;
+  void BeforeDestruction() override;
 
  private:
   struct StoredProperty {
@@ -81,9 +80,12 @@ class TJvFormStorage : public TComponent {
   std::vector<StoredProperty> bound_;
   bool restored_ = false;
   bool saved_ = false;
+  // The form's handlers before this store attached itself; it calls them and puts
+  // them back when it goes.
+  TNotifyEvent previousOnShow_;
+  TCloseQueryEvent previousOnCloseQuery_;
+  TNotifyEvent previousOnDestroy_;
+  bool attached_ = false;
 };
-
-// The virtual desktop's size as the location keys carry it: "(3840x1080)".
-std::wstring DesktopSizeSuffix();
 
 }  // namespace dorvane::fw

@@ -234,7 +234,8 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       Close();
       return 0;
     case WM_QUERYENDSESSION:
-      // The end of the session closes the window as the user would.
+      // A refusing close query vetoes the end of the session; an accepting one runs
+      // what a close runs first (the settings are saved) before the process ends.
       return CloseQuery() ? TRUE : FALSE;
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_MINIMIZE && Application != nullptr && Application->MainForm() == this) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "framework/properties.h"
+#include "framework/system.h"
 
 namespace dorvane::fw {
 namespace {
@@ -82,13 +83,6 @@ std::string ReadWholeFile(const std::wstring& path) {
   DWORD got = 0;
   while (ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
   return bytes;
-}
-
-void CreateFolders(const std::wstring& folder) {
-  if (folder.empty() || GetFileAttributesW(folder.c_str()) != INVALID_FILE_ATTRIBUTES) return;
-  const std::size_t slash = folder.find_last_of(L"\\/");
-  if (slash != std::wstring::npos && slash > 0) CreateFolders(folder.substr(0, slash));
-  CreateDirectoryW(folder.c_str(), nullptr);
 }
 
 }  // namespace
@@ -218,7 +212,12 @@ void TJvAppIniFileStorage::Flush() {
   if (readOnly_ || path_.empty()) return;
   // The time is deliberately not recorded: the next look finds it changed and reads
   // the file back, which is then exactly what was written.
-  ReplaceFileContents(path_, core::EncodeText(document_.Text(), encoding_, &EncodeAnsi));
+  try {
+    ReplaceFileContents(path_, core::EncodeText(document_.Text(), encoding_, &EncodeAnsi));
+  } catch (...) {
+    // Writing says nothing when it fails (it also runs at destruction), and the
+    // previous file stays whole.
+  }
 }
 
 void TJvAppIniFileStorage::BeforeDestruction() {

@@ -37,9 +37,6 @@ HMODULE SystemLibrary(const wchar_t* name) {
   return it->second.get();
 }
 
-}  // namespace dorvane::fw
-
-namespace dorvane::fw {
 namespace {
 
 [[noreturn]] void ThrowSystemError(DWORD error) {
@@ -57,7 +54,8 @@ namespace {
 void ForceDirectories(const std::wstring& folder) {
   std::wstring full(32768, L'\0');
   const DWORD length = GetFullPathNameW(folder.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-  if (length == 0 || length >= full.size()) ThrowSystemError(GetLastError());
+  if (length == 0) ThrowSystemError(GetLastError());
+  if (length >= full.size()) ThrowSystemError(ERROR_FILENAME_EXCED_RANGE);
   full.resize(length);
   if (full.size() >= 3 && full[1] == L':') {
     const std::wstring root = full.substr(0, 3);
@@ -66,10 +64,16 @@ void ForceDirectories(const std::wstring& folder) {
   if (full.size() >= 248 && !RealWindowsVersion().AtLeast(10, 0)) {
     throw std::runtime_error("The specified path is too long");
   }
-  for (std::size_t at = full.find(L'\\', 3);; at = full.find(L'\\', at + 1)) {
-    CreateDirectoryW(full.substr(0, at).c_str(), nullptr);
-    if (at == std::wstring::npos) break;
-  }
+  CreateFolders(full);
+}
+
+void CreateFolders(const std::wstring& folder) {
+  std::wstring path = folder;
+  while (!path.empty() && (path.back() == L'\\' || path.back() == L'/')) path.pop_back();
+  if (path.empty() || GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return;
+  const std::size_t slash = path.find_last_of(L"\\/");
+  if (slash != std::wstring::npos && slash > 0) CreateFolders(path.substr(0, slash));
+  CreateDirectoryW(path.c_str(), nullptr);
 }
 
 }  // namespace dorvane::fw

@@ -28,5 +28,8 @@ HMODULE SystemLibrary(const wchar_t* name);
 // enough; a failed check throws std::runtime_error with its message. Whether the
 // folders could be created is not examined: a later write will tell.
 void ForceDirectories(const std::wstring& folder);
+// Creates the folder and its missing parents without any check; a failure shows
+// only later, when something is written there.
+void CreateFolders(const std::wstring& folder);
 
 }  // namespace dorvane::fw

@@ -117,16 +117,28 @@ TEST_F(FormStorageTest, TheNextStartPutsTheWindowBackTurnsLoggingOnAndLeavesTheF
   ProgramFixture program(Settings::Keep);
   app::TFrmMain& form = program.Form();
   EXPECT_FALSE(form.ToggleSwitchLogMouseAction->Checked()) << "the switches are restored at the first show";
+  const SIZE designed = OuterSize(form);
   form.Show();
   const RECT r = WindowRect(form);
   EXPECT_EQ(r.left, 100);
   EXPECT_EQ(r.top, 50);
-  EXPECT_EQ(r.right - r.left, 625) << "the stored right and bottom are not used: Wine's frame around 617x555";
-  EXPECT_EQ(r.bottom - r.top, 582);
+  EXPECT_EQ(r.right - r.left, designed.cx) << "the stored right and bottom are not used";
+  EXPECT_EQ(r.bottom - r.top, designed.cy);
   EXPECT_TRUE(form.ToggleSwitchLogMouseAction->Checked());
   EXPECT_TRUE(form.ToggleSwitchMakeSoundOnScreenChange->Checked());
   EXPECT_EQ(ReadSettings(), file);
   EXPECT_TRUE(program.Reports().empty());
+}
+
+// Wine gives back neither the placement's flags nor a maximised position that was
+// set while the window was not maximised, so only the minimised position is seen.
+TEST_F(FormStorageTest, TheStoredMinimisedPositionIsGivenBack) {
+  WriteSettings(CrLfLines({"[FrmMain]", "Flags=1", "MinMaxPos=10,20,30,40", "NormPos=100,50"}));
+  ProgramFixture program(Settings::Keep);
+  program.Form().Show();
+  const WINDOWPLACEMENT placement = Placement(program.Form());
+  EXPECT_EQ(placement.ptMinPosition.x, 10);
+  EXPECT_EQ(placement.ptMinPosition.y, 20);
 }
 
 TEST_F(FormStorageTest, SwitchValuesReadAsOnOrOffAndAnUnreadableOneLeavesTheSwitch) {
@@ -188,6 +200,7 @@ TEST_F(FormStorageTest, TheStoredCornerIsUsedOnlyOnAMonitorAndAtTheSameDensity) 
       {"another desktop size is not used", {"NormPos=300,150", "NormPos(1920x1080)=200,100"}, POINT{300, 150}},
       {"an unreadable left is the designed one", {"NormPos=abc,50"}, POINT{0, 50}},
       {"a negative corner on the primary's left", {"NormPos=-10,50"}, std::nullopt},
+      {"a corner at the end of the number range", {"NormPos=2147483000,2147483000"}, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -233,19 +246,33 @@ TEST_F(FormStorageTest, ANegativeVersionRestoresNothingAndTheNextSaveWritesEvery
 }
 
 TEST_F(FormStorageTest, AnUnreadableNumberIsReportedAndOnlyTheVersionIsSavedAfterIt) {
-  const std::string tail = CrLfLines({"NormPos=100,50,733,644", "ToggleSwitchLogMouseAction_Checked=TRUE", ""});
-  for (const char* key : {"Flags", "PixelsPerInch"}) {
-    SCOPED_TRACE(key);
-    WriteSettings("[FrmMain]\r\nFormVersion=0\r\n" + std::string(key) + "=abc\r\n" + tail);
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"flags", {"Flags=abc", "NormPos=100,50"}},
+      {"density", {"PixelsPerInch=abc", "NormPos=100,50"}},
+      {"density without a location", {"PixelsPerInch=abc"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> lines{"[FrmMain]"};
+    lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+    lines.push_back("ToggleSwitchLogMouseAction_Checked=TRUE");
+    WriteSettings("; a comment goes at the first write\r\n" + CrLfLines(lines));
     ProgramFixture program(Settings::Keep);
     app::TFrmMain& form = program.Form();
     form.Show();
     EXPECT_EQ(program.Reports(), std::vector<std::wstring>{L"'abc' is not a valid integer value"});
     EXPECT_EQ(WindowRect(form).left, Centred(form).x) << "the window is still shown, centred";
     EXPECT_FALSE(form.ToggleSwitchLogMouseAction->Checked()) << "the rest of the restore is skipped";
+    lines.push_back("");
+    EXPECT_EQ(ReadSettings(), CrLfLines(lines)) << "the group was closed after the error";
     form.ToggleSwitchLogMouseAction->SetChecked(true);
     form.Close();
-    EXPECT_EQ(ReadSettings(), "[FrmMain]\r\nFormVersion=0\r\n" + std::string(key) + "=abc\r\n" + tail);
+    lines.insert(lines.end() - 1, "FormVersion=0");
+    EXPECT_EQ(ReadSettings(), CrLfLines(lines)) << "only the version is saved, at the end of its section";
   }
 }
 
@@ -297,6 +324,8 @@ TEST_F(FormStorageTest, ARefusedCloseSavesNothingAndDestructionWithoutACloseSave
       storeStep(sender, canClose);
     };
     form.Close();
+    EXPECT_EQ(SendMessageW(form.Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), FALSE)
+        << "a refused close also refuses the end of the session";
     EXPECT_EQ(ReadSettings(), std::string()) << "the refused close saved nothing";
     EXPECT_FALSE(form.JvFormStorageMain->Saved());
     form.ToggleSwitchLogMouseAction->SetChecked(true);
