@@ -138,12 +138,6 @@ bool LogsAClick(const Program& program) {
   return WaitFor(1500, [&] { return ListItems(log).size() >= before + 2; });
 }
 
-ULONGLONG LastWritten(const std::wstring& path) {
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
-  return (ULONGLONG{data.ftLastWriteTime.dwHighDateTime} << 32) | data.ftLastWriteTime.dwLowDateTime;
-}
-
 // Keeps a file read-only for the life of the object.
 class ReadOnly {
  public:
@@ -168,7 +162,6 @@ TEST(Settings, TheFirstCloseWritesEveryKeyInOrderAndTheNextStartTakesThemBack) {
     HWND main = program.MainWindow();
     size = OuterSize(main);
     ClickWindow(program.LogSwitch());
-    Sleep(500);
     ASSERT_TRUE(LogsAClick(program)) << "the click on the switch did not turn logging on";
     MoveWindowTo(main, 100, 50);
     ASSERT_TRUE(CornerAt(main, 100, 50));
@@ -267,6 +260,8 @@ TEST(Settings, VersionMinusOneRestoresNothingAndTheCloseWritesEveryCurrentValue)
   EXPECT_TRUE(CentredOnThePrimaryMonitor(main));
   EXPECT_FALSE(TopMost(main));
   EXPECT_FALSE(LogsAClick(program));
+  ClickWindow(program.LogSwitch());
+  EXPECT_TRUE(LogsAClick(program)) << "the clicks land: logging was off before";
   const std::string where = RectangleOf(main);
   ASSERT_EQ(program.CloseAndWait(), 0u);
 
@@ -280,7 +275,7 @@ TEST(Settings, VersionMinusOneRestoresNothingAndTheCloseWritesEveryCurrentValue)
   EXPECT_EQ(values["NormPos(1920x1080)"], where);
   EXPECT_EQ(values["NormPos"], where);
   EXPECT_EQ(values[kSound], "TRUE");
-  EXPECT_EQ(values[kLog], "FALSE");
+  EXPECT_EQ(values[kLog], "TRUE");
   EXPECT_EQ(values[kOnTop], "FALSE");
 }
 
@@ -306,6 +301,8 @@ TEST(Settings, FlagsThatAreNoNumberAreReportedAndTheirLineOutlivesTheClose) {
   EXPECT_TRUE(CentredOnThePrimaryMonitor(main));
   EXPECT_FALSE(TopMost(main));
   EXPECT_FALSE(LogsAClick(program));
+  ClickWindow(program.LogSwitch());
+  EXPECT_TRUE(LogsAClick(program)) << "the clicks land: logging was off before";
   ASSERT_EQ(program.CloseAndWait(), 0u);
 
   std::string after = ReadFileBytes(file).value_or("");
@@ -333,7 +330,11 @@ TEST(Settings, AReadOnlyFileIsAppliedAndKeepsItsBytes) {
       SettingsFile(Joined(LocationAt(100, 50), {Switch(kSound, true), Switch(kLog, true), Switch(kOnTop, false)}));
   ASSERT_TRUE(WriteFileBytes(file, original));
   const ReadOnly readOnly(file);
-  const ULONGLONG lastWritten = LastWritten(file);
+  // Wine will not replace a read-only file by itself, so unchanged bytes alone would
+  // not show that no write was tried; every try makes a temporary file beside it.
+  const std::wstring folder = file.substr(0, file.rfind(L'\\'));
+  const HANDLE changes = FindFirstChangeNotificationW(folder.c_str(), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME);
+  ASSERT_NE(changes, INVALID_HANDLE_VALUE);
 
   Program program(Settings::Keep);
   HWND main = program.MainWindow();
@@ -343,11 +344,11 @@ TEST(Settings, AReadOnlyFileIsAppliedAndKeepsItsBytes) {
   // Changes the close would otherwise save.
   MoveWindowTo(main, 300, 200);
   ClickWindow(program.LogSwitch());
-  Sleep(500);
   EXPECT_FALSE(LogsAClick(program));
   ASSERT_EQ(program.CloseAndWait(), 0u);
   EXPECT_EQ(ReadFileBytes(file), original) << "written at the close";
-  EXPECT_EQ(LastWritten(file), lastWritten) << "the same bytes written again";
+  EXPECT_EQ(WaitForSingleObject(changes, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "a write was tried";
+  FindCloseChangeNotification(changes);
   EXPECT_TRUE(GetFileAttributesW(file.c_str()) & FILE_ATTRIBUTE_READONLY);
 }
 
@@ -394,6 +395,8 @@ TEST(Settings, ARenamedExecutableKeepsItsSettingsInAFileOfItsOwnName) {
     EXPECT_EQ(ReadFileBytes(otherFile), std::string()) << "an empty file of its own at the first show";
     EXPECT_TRUE(CentredOnThePrimaryMonitor(main)) << "the location came from Dorvane.ini";
     EXPECT_FALSE(LogsAClick(program)) << "logging came from Dorvane.ini";
+    ClickWindow(program.LogSwitch());
+    EXPECT_TRUE(LogsAClick(program)) << "the clicks land: logging was off before";
     MoveWindowTo(main, 100, 50);
     ASSERT_TRUE(CornerAt(main, 100, 50));
     moved = RectangleOf(main);
