@@ -157,8 +157,8 @@ int HookCost() {
     Row("1a", "hook, in-process, " + name + ": p99 vs floor",
         Ratio(p99) + Format(" (%.1f / %.1f us)", real.P99(), floor.P99()), "<= 2.00x", Verdict(p99 <= 2.0));
     Row("1a", "hook, in-process, " + name + ": slowest event",
-        Format("%.0f us (floor %.0f us); %.0f over 1 ms", real.Max(), floor.Max(),
-               static_cast<double>(real.CountOver(1000))),
+        Format("%.0f us, %.0f over 1 ms (floor: %.0f us, %.0f over 1 ms)", real.Max(),
+               static_cast<double>(real.CountOver(1000)), floor.Max(), static_cast<double>(floor.CountOver(1000))),
         "<= 1000 us", Verdict(real.Max() <= 1000));
   }
   return 0;
@@ -220,6 +220,33 @@ int MonitorChange() {
     memoInside += WindowTextOf(memo) != before;
   }
   PumpMessages(0);
+
+  // What rewriting the memo costs, against a bare EDIT of the same style, size and
+  // font in a plain window, given the same two texts in turn.
+  const std::wstring texts[2] = {WindowTextOf(memo), WindowTextOf(memo) + L" "};
+  RECT memoRect{};
+  GetClientRect(memo, &memoRect);
+  HWND host = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, monitors[0].left, monitors[0].top,
+                              memoRect.right + 40, memoRect.bottom + 40, nullptr, nullptr, nullptr, nullptr);
+  HWND bare = CreateWindowExW(static_cast<DWORD>(GetWindowLongPtrW(memo, GWL_EXSTYLE)), L"EDIT", L"",
+                              static_cast<DWORD>(GetWindowLongPtrW(memo, GWL_STYLE)), 0, 0, memoRect.right,
+                              memoRect.bottom, host, nullptr, nullptr, nullptr);
+  SendMessageW(bare, WM_SETFONT, static_cast<WPARAM>(SendMessageW(memo, WM_GETFONT, 0, 0)), FALSE);
+  Samples memoSets(40);
+  Samples bareSets(40);
+  for (int i = 0; i < 40; ++i) {
+    PumpMessages(0);
+    LONGLONG start = Now();
+    form.Memo2->SetText(texts[i % 2]);
+    memoSets.Add(Now() - start);
+    PumpMessages(0);
+    start = Now();
+    SetWindowTextW(bare, texts[i % 2].c_str());
+    bareSets.Add(Now() - start);
+  }
+  DestroyWindow(host);
+  Note(Format("%.0f monitors: rewriting Memo2 takes %.0f us (median), a bare EDIT of the same style %.0f us", count,
+              memoSets.Median(), bareSets.Median()));
 
   const std::string layout = std::to_string(count) + " monitors";
   const Samples& same = hook[kSame];
@@ -289,30 +316,40 @@ int Log() {
     return s.Median();
   };
 
+  // Lines 51..150 are timed before the log is filled and again after it has been
+  // emptied, so that a drift of the machine's speed during the fill falls on both
+  // sides of the lines timed near the capacity.
   constexpr int kWindow = 100;
-  Samples early(kWindow);
+  Samples early(2 * kWindow);
   Samples late(kWindow);
   Samples beyond(kWindow);
   const double referenceBefore = reference();
   while (line < 50) append(nullptr);
-  while (line < 150) append(&early);  // lines 51..150
+  while (line < 150) append(&early);
   const SIZE_T memoryEarly = PrivateBytes();
   const int linesEarly = form.ListBoxLogAction->Count();
   const int capacity = form.LogCapacity();
   fill(capacity - kWindow);
+  const double referenceFull = reference();
   while (line < capacity) append(&late);  // the last hundred lines up to the capacity
   const SIZE_T memoryLate = PrivateBytes();
   const int linesLate = form.ListBoxLogAction->Count();
   while (line < capacity + kWindow) append(&beyond);  // each drops the oldest
-  const double referenceAfter = reference();
   const int linesBeyond = form.ListBoxLogAction->Count();
+  form.ListBoxLogAction->Clear();
+  PumpMessages(100);
+  line = 0;
+  while (line < 50) append(nullptr);
+  while (line < 150) append(&early);
+  const double referenceAfter = reference();
 
-  if (linesEarly != 150 || linesLate != capacity || linesBeyond != capacity) {
+  if (linesEarly != 150 || linesLate != capacity || linesBeyond != capacity || form.ListBoxLogAction->Count() != 150) {
     std::fprintf(stderr, "the log held %d, %d, %d lines\n", linesEarly, linesLate, linesBeyond);
     return 1;
   }
-  Note(Format("log: the same floor event costs %.1f us before the log was filled and %.1f us after (drift %.2fx)",
-              referenceBefore, referenceAfter, referenceAfter / referenceBefore));
+  Note(Format("log: a floor event costs %.1f us before the fill, %.1f us with the log full, %.1f us after it was "
+              "emptied (machine drift)",
+              referenceBefore, referenceFull, referenceAfter));
   const double ratio = late.Median() / early.Median();
   Row("3", "log: append line 100,000 vs line 100",
       Ratio(ratio) + Format(" (%.0f / %.0f us median of lines 99,901-100,000 / 51-150)", late.Median(),
