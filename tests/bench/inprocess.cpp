@@ -378,14 +378,26 @@ int Resources() {
   SetCursorPos(monitors[0].left + 100, monitors[0].top + 100);
   ShownProgram shown;
   app::TFrmMain& form = shown.form;
+  // Where such a utility spends its days: minimised to the tray, the digit following
+  // the pointer.
+  SendMessageW(form.Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  PumpMessages(200);
+  if (IsWindowVisible(form.Handle())) {
+    std::fprintf(stderr, "minimising did not hide the window\n");
+    return 1;
+  }
 
+  const int total = std::getenv("BENCH_QUICK") ? 2000 : 100000;
+  Samples perChange(static_cast<std::size_t>(total));
   int done = 0;
   const auto change = [&](int upTo) {
     while (done < upTo) {
+      const LONGLONG start = Now();
       const int next = (form.OldMonitorNum() + 1) % count;
       MSLLHOOKSTRUCT event = Event(Walk(monitors[static_cast<std::size_t>(next)], done));
       app::LowLevelMouseCallback(HC_ACTION, WM_MOUSEMOVE, reinterpret_cast<LPARAM>(&event));
       PumpMessages(0);
+      perChange.Add(Now() - start);
       if (form.OldMonitorNum() == next) ++done;
       else return false;
     }
@@ -408,7 +420,7 @@ int Resources() {
   const auto handlesEarly = handles();
   const SIZE_T memoryEarly = PrivateBytes();
   const int shellEarly = shown.shell;
-  if (!change(100000)) return 1;
+  if (!change(total)) return 1;
   const auto handlesLate = handles();
   const SIZE_T memoryLate = PrivateBytes();
 
@@ -421,12 +433,15 @@ int Resources() {
     late += std::to_string(handlesLate[i]);
     same = same && handlesEarly[i] == handlesLate[i];
   }
-  Note("resources: " + std::to_string(shown.shell - shellEarly) + " tray updates and " +
-       std::to_string(shown.sounds) + " sounds over the changes; handles after 100 changes: " + early);
-  Row("5", "handles after 100,000 monitor changes vs after 100", late + " vs the same after 100", "no growth",
-      Verdict(same));
+  Note("resources: the window minimised to the tray; " + std::to_string(shown.shell - shellEarly) +
+       " tray updates and " + std::to_string(shown.sounds) + " sounds over " + std::to_string(done) +
+       Format(" changes of %.1f ms each (median, hook and message loop)", perChange.Median() / 1000.0) +
+       "; handles after 100 changes: " + early);
+  const std::string changes = total == 100000 ? "100,000" : std::to_string(total);
+  Row("5", "handles after " + changes + " monitor changes vs after 100", late + " vs the same after 100",
+      "no growth", Verdict(same));
   const double growth = static_cast<double>(memoryLate) - static_cast<double>(memoryEarly);
-  Row("5", "private memory after 100,000 monitor changes vs after 100",
+  Row("5", "private memory after " + changes + " monitor changes vs after 100",
       Format("%+.2f MB (%.1f -> %.1f MB)", growth / 1048576.0, static_cast<double>(memoryEarly) / 1048576.0,
              static_cast<double>(memoryLate) / 1048576.0),
       "< 1 MB growth", Verdict(growth < 1048576.0 && memoryEarly > 0));
