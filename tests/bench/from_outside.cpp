@@ -351,16 +351,43 @@ std::string StringAt(const std::vector<char>& file, std::size_t offset) {
   return s;
 }
 
-// The names of the DLLs that the PE file imports, delay-loaded ones included.
-std::vector<std::string> ImportedDlls(const std::vector<char>& file) {
+IMAGE_NT_HEADERS64 NtHeaders(const std::vector<char>& file, std::size_t& sections) {
   const auto dos = ReadAt<IMAGE_DOS_HEADER>(file, 0);
   if (dos.e_magic != IMAGE_DOS_SIGNATURE) throw std::runtime_error("not an executable");
   const auto nt = ReadAt<IMAGE_NT_HEADERS64>(file, static_cast<std::size_t>(dos.e_lfanew));
   if (nt.Signature != IMAGE_NT_SIGNATURE || nt.OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR64_MAGIC) {
     throw std::runtime_error("not a 64-bit PE file");
   }
-  const std::size_t sections = static_cast<std::size_t>(dos.e_lfanew) + offsetof(IMAGE_NT_HEADERS64, OptionalHeader) +
-                               nt.FileHeader.SizeOfOptionalHeader;
+  sections = static_cast<std::size_t>(dos.e_lfanew) + offsetof(IMAGE_NT_HEADERS64, OptionalHeader) +
+             nt.FileHeader.SizeOfOptionalHeader;
+  return nt;
+}
+
+// The bytes of the file up to the end of its last section that is not debugging
+// information: what is left once the debugging information is stripped.
+std::size_t SizeWithoutDebugInformation(const std::vector<char>& file) {
+  std::size_t sections = 0;
+  const IMAGE_NT_HEADERS64 nt = NtHeaders(file, sections);
+  // Names longer than eight characters are "/offset" into the COFF string table.
+  const std::size_t strings = nt.FileHeader.PointerToSymbolTable + nt.FileHeader.NumberOfSymbols * 18u;
+  std::size_t end = nt.OptionalHeader.SizeOfHeaders;
+  for (WORD i = 0; i < nt.FileHeader.NumberOfSections; ++i) {
+    const auto s = ReadAt<IMAGE_SECTION_HEADER>(file, sections + i * sizeof(IMAGE_SECTION_HEADER));
+    const char* raw = reinterpret_cast<const char*>(s.Name);
+    std::string name(raw, std::find(raw, raw + IMAGE_SIZEOF_SHORT_NAME, '\0'));
+    if (!name.empty() && name[0] == '/' && nt.FileHeader.PointerToSymbolTable != 0) {
+      name = StringAt(file, strings + std::strtoul(name.c_str() + 1, nullptr, 10));
+    }
+    if (name.rfind(".debug", 0) == 0) continue;
+    end = std::max<std::size_t>(end, s.PointerToRawData + s.SizeOfRawData);
+  }
+  return end;
+}
+
+// The names of the DLLs that the PE file imports, delay-loaded ones included.
+std::vector<std::string> ImportedDlls(const std::vector<char>& file) {
+  std::size_t sections = 0;
+  const IMAGE_NT_HEADERS64 nt = NtHeaders(file, sections);
   const auto fileOffset = [&](DWORD rva) -> std::size_t {
     for (WORD i = 0; i < nt.FileHeader.NumberOfSections; ++i) {
       const auto s = ReadAt<IMAGE_SECTION_HEADER>(file, sections + i * sizeof(IMAGE_SECTION_HEADER));
@@ -394,8 +421,10 @@ int Executable() {
   std::ifstream in(path.c_str(), std::ios::binary);
   const std::vector<char> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   if (file.empty()) throw std::runtime_error("cannot read the executable");
-  Row("6", "executable size", Format("%.0f KiB (%.0f bytes)", static_cast<double>(file.size()) / 1024.0,
-                                     static_cast<double>(file.size())),
+  const std::size_t stripped = SizeWithoutDebugInformation(file);
+  Row("6", "executable size",
+      Format("%.0f KiB without debugging information (%.0f KiB as built, with it)",
+             static_cast<double>(stripped) / 1024.0, static_cast<double>(file.size()) / 1024.0),
       "report", "info");
 
   // A system DLL is one that the system folder holds: Wine's mirrors Windows's.
