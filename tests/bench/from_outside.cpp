@@ -4,7 +4,8 @@
 //   bench_outside.exe hook|startup|executable
 //
 // Environment: DORVANE_EXE (the program), BENCH_FLOOR_HOOK (bench_floor_hook.exe),
-// BENCH_MINIMAL_WINDOW (bench_minimal_window.exe), as Unix or Windows paths.
+// BENCH_MINIMAL_WINDOW (bench_minimal_window.exe), BENCH_LIKE_PROGRAM
+// (bench_like_program.exe), as Unix or Windows paths.
 
 #include <windows.h>
 
@@ -308,6 +309,7 @@ double MedianOf(std::vector<double> values) {
 int StartUpTime() {
   const std::wstring program = e2e::ExecutableWindowsPath();
   const std::wstring minimal = WindowsPath("BENCH_MINIMAL_WINDOW");
+  const std::wstring like = WindowsPath("BENCH_LIKE_PROGRAM");
   const std::wstring settings = e2e::SettingsFilePath();
   const auto startProgram = [&] {
     DeleteFileW(settings.c_str());  // every start the same: a first start
@@ -316,22 +318,29 @@ int StartUpTime() {
   // One start of each warms the caches; then they alternate.
   startProgram();
   StartUp(minimal);
+  StartUp(like);
   constexpr int kStarts = 9;
   std::vector<double> real;
   std::vector<double> floor;
+  std::vector<double> likeFloor;
   for (int i = 0; i < kStarts; ++i) {
-    if (i % 2 == 0) {
-      real.push_back(startProgram());
-      floor.push_back(StartUp(minimal));
-    } else {
-      floor.push_back(StartUp(minimal));
-      real.push_back(startProgram());
+    // Each of the three in each place of the round in turn.
+    for (int k = 0; k < 3; ++k) {
+      switch ((k + i) % 3) {
+        case 0: real.push_back(startProgram()); break;
+        case 1: floor.push_back(StartUp(minimal)); break;
+        default: likeFloor.push_back(StartUp(like)); break;
+      }
     }
   }
   const double ratio = MedianOf(real) / MedianOf(floor);
   Row("4", "start-up to main window shown vs minimal window program",
       Format("%.2fx (%.0f / %.0f ms median of %.0f alternated starts)", ratio, MedianOf(real), MedianOf(floor), kStarts),
       "<= 1.50x", Verdict(ratio <= 1.5));
+  Row("4", "start-up vs the minimal program with the manifest, an EDIT, a LISTBOX and the shell",
+      Format("%.2fx (%.0f / %.0f ms); that program vs the minimal one: %.2fx", MedianOf(real) / MedianOf(likeFloor),
+             MedianOf(real), MedianOf(likeFloor), MedianOf(likeFloor) / MedianOf(floor)),
+      "report", "info");
   return 0;
 }
 
