@@ -17,6 +17,10 @@ namespace {
 using fw::FindRequired;
 
 constexpr UINT kApplyPendingView = WM_APP + 1;
+constexpr UINT_PTR kPositionTimer = 1;
+constexpr UINT kPositionInterval = 15;
+// A timer that has not shown a position for this long is taken for lost.
+constexpr ULONGLONG kPositionTimerLost = 200;
 
 core::MonitorFacts Facts(const fw::TMonitor& monitor, bool withDensity) {
   const RECT r = monitor.BoundsRect();
@@ -166,27 +170,27 @@ void TFrmMain::UpdateCurrentMonitorAt(POINT point) {
   const int number = monitor->MonitorNum();
   if (number == FOldMonitorNum) return;
 
-  JvTrayIcon->SetIconIndex(number);
-  if (FOldMonitorNum >= 0 && ToggleSwitchMakeSoundOnScreenChange->IsOn()) PlayScreenChangeSound();
+  const bool sound = FOldMonitorNum >= 0 && ToggleSwitchMakeSoundOnScreenChange->IsOn();
   FOldMonitorNum = number;
+  if (!inHook_) {
+    ShowMonitorChange(number, count, sound);
+    return;
+  }
+  pending_.monitorChange = MonitorChange{number, count};
+  pending_.sound = pending_.sound || sound;
+  SchedulePendingView();
+}
 
+void TFrmMain::ShowMonitorChange(int number, int monitorsBefore, bool sound) {
+  JvTrayIcon->SetIconIndex(number);
+  if (sound) PlayScreenChangeSound();
   // The blocks cover the monitors counted before the lookup; a list rebuilt
   // shorter in between only has blocks for the monitors it still holds.
-  const int blocks = std::min(count, fw::Screen->MonitorCount());
+  const int blocks = std::min(monitorsBefore, fw::Screen->MonitorCount());
   std::vector<core::MonitorFacts> facts;
   facts.reserve(static_cast<std::size_t>(blocks));
   for (int i = 0; i < blocks; ++i) facts.push_back(Facts(*fw::Screen->Monitors(i), false));
-  ShowMonitorInformation(
-      fw::Widen(core::MonitorInformationText(number, fw::Screen->Width(), fw::Screen->Height(), facts)));
-}
-
-void TFrmMain::ShowMonitorInformation(std::wstring text) {
-  if (!inHook_) {
-    Memo2->SetText(text);
-    return;
-  }
-  pending_.monitorInformation = std::move(text);
-  SchedulePendingView();
+  Memo2->SetText(fw::Widen(core::MonitorInformationText(number, fw::Screen->Width(), fw::Screen->Height(), facts)));
 }
 
 void TFrmMain::SchedulePendingView() {
@@ -197,16 +201,35 @@ void TFrmMain::SchedulePendingView() {
 void TFrmMain::ApplyPendingView() {
   PendingView view = std::move(pending_);
   pending_ = PendingView{};
-  if (view.monitorInformation) Memo2->SetText(*view.monitorInformation);
+  if (view.position) {
+    ShowPosition(*view.position);
+    positionTimer_ = SetTimer(Handle(), kPositionTimer, kPositionInterval, nullptr) != 0;
+  }
+  if (view.monitorChange) ShowMonitorChange(view.monitorChange->number, view.monitorChange->monitorsBefore, view.sound);
   if (view.selectLastLine || !view.logLines.empty()) {
     const int excess = ListBoxLogAction->Count() + static_cast<int>(view.logLines.size()) - logCapacity_;
     ListBoxLogAction->AppendAndSelectLast(view.logLines, std::max(excess, 0));
   }
 }
 
+void TFrmMain::ShowPosition(POINT point) {
+  LabelCurrentMousePosition->SetCaption(fw::Widen(core::PositionText(point.x, point.y)));
+  positionShownAt_ = GetTickCount64();
+}
+
 LRESULT TFrmMain::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kApplyPendingView) {
     ApplyPendingView();
+    return 0;
+  }
+  if (message == WM_TIMER && wParam == kPositionTimer) {
+    if (pending_.position) {
+      ShowPosition(*pending_.position);
+      pending_.position.reset();
+    } else {
+      KillTimer(Handle(), kPositionTimer);
+      positionTimer_ = false;
+    }
     return 0;
   }
   return fw::TForm::WndProc(message, wParam, lParam);
@@ -217,8 +240,9 @@ void TFrmMain::PlayScreenChangeSound() {
 }
 
 void TFrmMain::MouseEvent(unsigned message, const MSLLHOOKSTRUCT& event) {
-  // A windowless label only marks its area for the next paint: cheap enough here.
-  LabelCurrentMousePosition->SetCaption(fw::Widen(core::PositionText(event.pt.x, event.pt.y)));
+  // Even a windowless label measures its text and invalidates its area when its
+  // caption changes: that is left to the message loop like the rest.
+  pending_.position = event.pt;
   {
     struct InHook {
       bool& flag;
@@ -227,12 +251,18 @@ void TFrmMain::MouseEvent(unsigned message, const MSLLHOOKSTRUCT& event) {
     } inHook(inHook_);
     UpdateCurrentMonitorAt(event.pt);
   }
-  if (!ToggleSwitchLogMouseAction->IsOn()) return;
-  if (const auto line = core::LogLine(message, event.pt.x, event.pt.y, event.mouseData)) {
-    pending_.logLines.push_back(fw::Widen(*line));
+  if (ToggleSwitchLogMouseAction->IsOn()) {
+    if (const auto line = core::LogLine(message, event.pt.x, event.pt.y, event.mouseData)) {
+      pending_.logLines.push_back(fw::Widen(*line));
+      pending_.selectLastLine = true;
+    } else if (!pending_.selectLastLine && ListBoxLogAction->ItemIndex() != ListBoxLogAction->Count() - 1) {
+      // Reading the selection is cheap; only changing it waits for the loop.
+      pending_.selectLastLine = true;
+    }
   }
-  pending_.selectLastLine = true;
-  SchedulePendingView();
+  const bool timerShowsMove = message == WM_MOUSEMOVE && positionTimer_ &&
+                              GetTickCount64() - positionShownAt_ < kPositionTimerLost;
+  if (!timerShowsMove || pending_.selectLastLine) SchedulePendingView();
 }
 
 LRESULT CALLBACK LowLevelMouseCallback(int nCode, WPARAM wParam, LPARAM lParam) {

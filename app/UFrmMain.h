@@ -74,8 +74,9 @@ class TFrmMain : public fw::TForm, private fw::EventBinder {
   // is still the one before the event.
   void UpdateCurrentMonitorAt(POINT point);
   int OldMonitorNum() const { return FOldMonitorNum; }
-  // Shows what the hook left for the screen: log lines, the selection of the last
-  // one, the monitor information. Runs from the message loop right after the hook.
+  // Shows what the hook left for the screen: the position, a change of monitor,
+  // log lines and the selection of the last one. Runs from the message loop right
+  // after the hook.
   void ApplyPendingView();
 
   // The log keeps the newest lines and drops older ones beyond this many.
@@ -92,8 +93,11 @@ class TFrmMain : public fw::TForm, private fw::EventBinder {
   void ApplyKeepOnTop();
   void RestoreApplication();
 
-  void ShowMonitorInformation(std::wstring text);
+  // What a change of monitor shows: the tray digit, the sound when asked for, and
+  // the monitor information for `monitorsBefore` monitors counted before the lookup.
+  void ShowMonitorChange(int number, int monitorsBefore, bool sound);
   void SchedulePendingView();
+  void ShowPosition(POINT point);
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   fw::TNotifyEvent FindNotifyHandler(std::string_view name) override;
@@ -101,15 +105,28 @@ class TFrmMain : public fw::TForm, private fw::EventBinder {
 
   int FOldMonitorNum = -1;
 
-  // Inside the hook, every mouse of the desktop waits; a visible list box or memo
-  // with a scroll bar may take milliseconds to change, so the hook leaves their
-  // changes here and the message loop applies them at once after it.
+  // Inside the hook, every mouse of the desktop waits. A visible list box or memo
+  // with a scroll bar may take milliseconds to change, the shell and the sound may
+  // wait on other processes, and each call into the system costs about as much as
+  // the hook's own monitor lookup; so the hook only notes what changed, posts one
+  // message, and the message loop applies it all at once after the hook.
+  struct MonitorChange {
+    int number;
+    int monitorsBefore;
+  };
   struct PendingView {
     std::vector<std::wstring> logLines;
     bool selectLastLine = false;
-    std::optional<std::wstring> monitorInformation;
+    std::optional<POINT> position;
+    std::optional<MonitorChange> monitorChange;
+    bool sound = false;
     bool posted = false;
   } pending_;
+  // While the pointer moves, its position is shown at each tick of a timer, about
+  // as often as a screen refreshes, rather than by waking the message loop at every
+  // event; the hook wakes it only when the timer is not running, or seems lost.
+  bool positionTimer_ = false;
+  ULONGLONG positionShownAt_ = 0;
   bool inHook_ = false;
   int logCapacity_ = kDefaultLogCapacity;
 };

@@ -118,8 +118,10 @@ TEST_F(TrayTest, ARefusedAddIsTriedAgainOnATimerWithoutHoldingTheThread) {
   app::TFrmMain& form = program.Form();
   form.JvTrayIcon->SetRetryInterval(20);
   EXPECT_FALSE(form.JvTrayIcon->Shown());
-  // The thread keeps serving the mouse meanwhile.
+  // The thread keeps serving the mouse meanwhile: the hook, then the message loop
+  // that shows what the hook saw.
   form.MouseEvent(core::mouse_message::kMove, At(-5, 7));
+  PumpMessages(0);
   EXPECT_EQ(form.LabelCurrentMousePosition->Caption(), L"X: -5  Y: 7");
   PumpMessages(3000, [&] { return form.JvTrayIcon->Shown(); });
   EXPECT_TRUE(form.JvTrayIcon->Shown());

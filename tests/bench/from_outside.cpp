@@ -1,0 +1,471 @@
+// Measures the real Dorvane.exe from outside, against small programs that do the
+// least a program of its kind must do.
+//
+//   bench_outside.exe hook|startup|executable
+//
+// Environment: DORVANE_EXE (the program), BENCH_FLOOR_HOOK (bench_floor_hook.exe),
+// BENCH_MINIMAL_WINDOW (bench_minimal_window.exe), BENCH_LIKE_PROGRAM
+// (bench_like_program.exe), as Unix or Windows paths.
+
+#include <windows.h>
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "driver.h"
+#include "measure.h"
+
+namespace dorvane::bench {
+namespace {
+
+using e2e::Program;
+
+std::wstring WindowsPath(const char* variable) {
+  const char* path = std::getenv(variable);
+  if (path == nullptr || *path == '\0') throw std::runtime_error(std::string(variable) + " is not set");
+  std::wstring windows = *path == '/' ? L"Z:" : L"";
+  for (const char* p = path; *p != '\0'; ++p) windows += *p == '/' ? L'\\' : static_cast<wchar_t>(*p);
+  return windows;
+}
+
+std::string Narrow(const std::wstring& text) {
+  std::string out;
+  for (const wchar_t c : text) out += c < 128 ? static_cast<char>(c) : '?';
+  return out;
+}
+
+class ChildProcess {
+ public:
+  explicit ChildProcess(const std::wstring& commandLine) {
+    std::wstring command = commandLine;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                        &startup, &info_)) {
+      throw std::runtime_error("cannot start " + Narrow(commandLine));
+    }
+  }
+  ~ChildProcess() {
+    if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT) {
+      TerminateProcess(info_.hProcess, 99);
+      WaitForSingleObject(info_.hProcess, 5000);
+    }
+    CloseHandle(info_.hThread);
+    CloseHandle(info_.hProcess);
+  }
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+  HANDLE Process() const { return info_.hProcess; }
+  DWORD ProcessId() const { return info_.dwProcessId; }
+  DWORD ThreadId() const { return info_.dwThreadId; }
+  // Ends the program through its message loop; its exit code, or nothing.
+  std::optional<DWORD> Quit() {
+    PostThreadMessageW(info_.dwThreadId, WM_QUIT, 0, 0);
+    if (WaitForSingleObject(info_.hProcess, 10000) != WAIT_OBJECT_0) return std::nullopt;
+    DWORD code = 0;
+    GetExitCodeProcess(info_.hProcess, &code);
+    return code;
+  }
+
+ private:
+  PROCESS_INFORMATION info_{};
+};
+
+class Event {
+ public:
+  explicit Event(const wchar_t* name) : handle_(CreateEventW(nullptr, TRUE, FALSE, name)) {
+    if (handle_ == nullptr) throw std::runtime_error("cannot create an event");
+  }
+  ~Event() { CloseHandle(handle_); }
+  Event(const Event&) = delete;
+  Event& operator=(const Event&) = delete;
+  HANDLE get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+// --- 1. the hook, end to end -----------------------------------------------------
+//
+// Wine calls a low-level hook in the hooking thread while the thread that called
+// SendInput waits for the hook's answer: SendInput returns only after every hook
+// has returned. So the time from the call of SendInput to its return is the
+// latency the hook adds to the event, seen by the sender, with the hook process's
+// own scheduling and its message loop included. The driver checks this at the
+// start: a floor hook that spins for 2 ms must add about 2 ms to that time.
+// The events are absolute moves along a row of the right-hand monitor, where no
+// window lies, about one a millisecond as a fast mouse sends them.
+
+// The pointer is put on kRowStart; the moves go to the pixels right of it.
+constexpr POINT kRowStart{2300, 900};
+constexpr int kRowLength = 600;
+
+INPUT MoveInput(POINT p) {
+  const int left = GetSystemMetrics(SM_XVIRTUALSCREEN);
+  const int top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  const int width = GetSystemMetrics(SM_CXVIRTUALSCREEN);
+  const int height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+  const auto normalise = [](int offset, int size) {
+    return static_cast<LONG>((static_cast<long long>(offset) * 65536 + size - 1) / size);
+  };
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dx = normalise(p.x - left, width);
+  input.mi.dy = normalise(p.y - top, height);
+  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK;
+  return input;
+}
+
+// Sends `count` moves and records how long each SendInput took; the last point.
+POINT SendMoves(int count, Samples& samples, int& step) {
+  POINT p{};
+  for (int i = 0; i < count; ++i) {
+    p = POINT{kRowStart.x + 1 + step % kRowLength, kRowStart.y};  // never where the pointer is put
+    ++step;
+    INPUT input = MoveInput(p);
+    const LONGLONG start = Now();
+    const UINT sent = SendInput(1, &input, sizeof input);
+    const LONGLONG end = Now();
+    if (sent != 1) throw std::runtime_error("SendInput refused a move");
+    samples.Add(end - start);
+    Sleep(1);
+  }
+  return p;
+}
+
+// A block of moves through the floor hook, spinning `spinMicroseconds` in it; how
+// many events the hook saw.
+DWORD FloorBlock(const std::wstring& floorExe, int count, Samples& samples, int& step, int spinMicroseconds = 0) {
+  const wchar_t* readyName = L"DorvaneBenchFloorReady";
+  Event ready(readyName);
+  std::wstring command = L"\"" + floorExe + L"\" " + readyName;
+  if (spinMicroseconds > 0) command += L" " + std::to_wstring(spinMicroseconds);
+  ChildProcess floor(command);
+  HANDLE waits[2] = {ready.get(), floor.Process()};
+  if (WaitForMultipleObjects(2, waits, FALSE, 10000) != WAIT_OBJECT_0) {
+    throw std::runtime_error("the floor hook did not start");
+  }
+  Sleep(300);
+  SendMoves(count, samples, step);
+  const std::optional<DWORD> seen = floor.Quit();
+  if (!seen || *seen < static_cast<DWORD>(count)) {
+    throw std::runtime_error("the floor hook saw " + (seen ? std::to_string(*seen) : std::string("no")) + " of " +
+                             std::to_string(count) + " events");
+  }
+  return *seen;
+}
+
+// A block of moves through the real program's hook, with logging on or off.
+void RealBlock(bool logging, int count, Samples& samples, int& step) {
+  Program program;
+  HWND log = program.LogList();
+  HWND panel = program.PositionPanel();
+  if (log == nullptr || panel == nullptr) throw std::runtime_error("the main window lacks its log or position");
+  if (logging) {
+    e2e::ClickWindow(program.LogSwitch());
+    Sleep(300);
+  }
+  SetCursorPos(kRowStart.x, kRowStart.y);
+  Sleep(300);
+  const std::size_t linesBefore = e2e::ListItems(log).size();
+  const POINT last = SendMoves(count, samples, step);
+  // Every move reached the hook: the label shows the last one.
+  const std::wstring text = L"X: " + std::to_wstring(last.x) + L"  Y: " + std::to_wstring(last.y);
+  if (!e2e::WaitFor(5000, [&] { return e2e::ShowsText(panel, POINT{9, 5}, text); })) {
+    throw std::runtime_error("the program's position label did not follow the moves");
+  }
+  // The switch did what the block says: a click on the empty monitor is logged or not.
+  e2e::Click(MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+  const std::size_t expected = linesBefore + (logging ? 2 : 0);
+  e2e::WaitFor(2000, [&] { return e2e::ListItems(log).size() == expected; });
+  if (e2e::ListItems(log).size() != expected) throw std::runtime_error("logging was not as the block needs");
+  if (program.CloseAndWait() != 0) throw std::runtime_error("the program did not end cleanly");
+}
+
+int HookEndToEnd() {
+  const std::wstring floorExe = WindowsPath("BENCH_FLOOR_HOOK");
+  SetCursorPos(kRowStart.x, kRowStart.y);
+  int step = 0;
+
+  // The method check: time spent inside a hook shows up in what is measured.
+  constexpr int kSpin = 2000;
+  Samples plain(300);
+  Samples spinning(300);
+  DWORD seen = 0;
+  for (int i = 0; i < 3; ++i) {
+    seen += FloorBlock(floorExe, 100, plain, step);
+    seen += FloorBlock(floorExe, 100, spinning, step, kSpin);
+  }
+  const double added = spinning.Median() - plain.Median();
+  const bool methodHolds = added >= 0.9 * kSpin && added <= 1.5 * kSpin;
+  Note(Format("end-to-end method check: a hook spinning %.0f us adds %.0f us to the median SendInput (%.0f -> %.0f us)",
+              kSpin, added, plain.Median(), spinning.Median()) +
+       Format("; the hook saw %.0f events for %.0f moves", seen, static_cast<double>(plain.Count() + spinning.Count())));
+
+  enum Kind { kNone, kFloor, kLogOff, kLogOn, kKinds };
+  const int kRounds = std::getenv("BENCH_QUICK") ? 1 : 5;
+  const int kBlock = std::getenv("BENCH_QUICK") ? 100 : 600;
+  std::array<Samples, kKinds> samples{Samples(kRounds * kBlock), Samples(kRounds * kBlock),
+                                      Samples(kRounds * kBlock), Samples(kRounds * kBlock)};
+  for (int round = 0; round < kRounds; ++round) {
+    for (int k = 0; k < kKinds; ++k) {
+      const int kind = (k + round) % kKinds;
+      Samples& s = samples[static_cast<std::size_t>(kind)];
+      switch (kind) {
+        case kNone:
+          Sleep(300);
+          SendMoves(kBlock, s, step);
+          break;
+        case kFloor: FloorBlock(floorExe, kBlock, s, step); break;
+        default: RealBlock(kind == kLogOn, kBlock, s, step); break;
+      }
+    }
+  }
+
+  const Samples& none = samples[kNone];
+  const Samples& floor = samples[kFloor];
+  Note(Format("end-to-end SendInput: no hook median %.0f us; floor hook median %.0f us, p99 %.0f us, max %.0f us",
+              none.Median(), floor.Median(), floor.P99(), floor.Max()) +
+       Format(", %.0f events over 1 ms; %.0f events per kind in blocks of %.0f", static_cast<double>(floor.CountOver(1000)),
+              static_cast<double>(floor.Count()), kBlock));
+  const char* method = methodHolds ? nullptr : " (method check failed)";
+  for (const int kind : {kLogOff, kLogOn}) {
+    const Samples& real = samples[static_cast<std::size_t>(kind)];
+    const std::string name = kind == kLogOff ? "logging off" : "logging on";
+    const double median = real.Median() / floor.Median();
+    const double p99 = real.P99() / floor.P99();
+    Row("1b", "hook, end-to-end, " + name + ": median vs floor",
+        Format("%.2fx (%.0f / %.0f us)", median, real.Median(), floor.Median()) + (method ? method : ""), "<= 1.30x",
+        Verdict(methodHolds && median <= 1.3));
+    Row("1b", "hook, end-to-end, " + name + ": p99 vs floor",
+        Format("%.2fx (%.0f / %.0f us)", p99, real.P99(), floor.P99()) + (method ? method : ""), "<= 2.00x",
+        Verdict(methodHolds && p99 <= 2.0));
+    Row("1b", "hook, end-to-end, " + name + ": events over 1 ms",
+        Format("%.0f of %.0f (floor: %.0f); slowest %.0f us", static_cast<double>(real.CountOver(1000)),
+               static_cast<double>(real.Count()), static_cast<double>(floor.CountOver(1000)), real.Max()),
+        "0", Verdict(methodHolds && real.CountOver(1000) == 0));
+  }
+  return 0;
+}
+
+// --- 4. start-up -------------------------------------------------------------------
+
+struct FindShown {
+  DWORD processId;
+  HWND found;
+};
+
+HWND ShownWindowOf(DWORD processId) {
+  FindShown find{processId, nullptr};
+  EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* f = reinterpret_cast<FindShown*>(data);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(window, &pid);
+        RECT r{};
+        if (pid == f->processId && IsWindowVisible(window) && GetWindowRect(window, &r) && r.right > r.left) {
+          f->found = window;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&find));
+  return find.found;
+}
+
+// From the call that creates the process to its first visible top-level window,
+// polled about every millisecond; then the window is closed and the process waited for.
+double StartUp(const std::wstring& executable) {
+  const LONGLONG start = Now();
+  ChildProcess child(L"\"" + executable + L"\"");
+  HWND window = nullptr;
+  while ((window = ShownWindowOf(child.ProcessId())) == nullptr) {
+    if (WaitForSingleObject(child.Process(), 1) != WAIT_TIMEOUT) throw std::runtime_error("a program ended early");
+    if (TicksToMicroseconds(Now() - start) > 30e6) throw std::runtime_error("no window within 30 s");
+  }
+  const LONGLONG shown = Now();
+  Sleep(500);
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  if (WaitForSingleObject(child.Process(), 15000) != WAIT_OBJECT_0) throw std::runtime_error("a program did not close");
+  return TicksToMicroseconds(shown - start) / 1000.0;
+}
+
+double MedianOf(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+int StartUpTime() {
+  const std::wstring program = e2e::ExecutableWindowsPath();
+  const std::wstring minimal = WindowsPath("BENCH_MINIMAL_WINDOW");
+  const std::wstring like = WindowsPath("BENCH_LIKE_PROGRAM");
+  const std::wstring settings = e2e::SettingsFilePath();
+  const auto startProgram = [&] {
+    DeleteFileW(settings.c_str());  // every start the same: a first start
+    return StartUp(program);
+  };
+  // One start of each warms the caches; then they alternate.
+  startProgram();
+  StartUp(minimal);
+  StartUp(like);
+  constexpr int kStarts = 9;
+  std::vector<double> real;
+  std::vector<double> floor;
+  std::vector<double> likeFloor;
+  for (int i = 0; i < kStarts; ++i) {
+    // Each of the three in each place of the round in turn.
+    for (int k = 0; k < 3; ++k) {
+      switch ((k + i) % 3) {
+        case 0: real.push_back(startProgram()); break;
+        case 1: floor.push_back(StartUp(minimal)); break;
+        default: likeFloor.push_back(StartUp(like)); break;
+      }
+    }
+  }
+  const double ratio = MedianOf(real) / MedianOf(floor);
+  Row("4", "start-up to main window shown vs minimal window program",
+      Format("%.2fx (%.0f / %.0f ms median of %.0f alternated starts)", ratio, MedianOf(real), MedianOf(floor), kStarts),
+      "<= 1.50x", Verdict(ratio <= 1.5));
+  Row("4", "start-up vs the minimal program with the manifest, an EDIT, a LISTBOX and the shell",
+      Format("%.2fx (%.0f / %.0f ms); that program vs the minimal one: %.2fx", MedianOf(real) / MedianOf(likeFloor),
+             MedianOf(real), MedianOf(likeFloor), MedianOf(likeFloor) / MedianOf(floor)),
+      "report", "info");
+  return 0;
+}
+
+// --- 6. the executable ---------------------------------------------------------------
+
+template <typename T>
+T ReadAt(const std::vector<char>& file, std::size_t offset) {
+  if (offset + sizeof(T) > file.size()) throw std::runtime_error("the executable is cut short");
+  T value{};
+  std::memcpy(&value, file.data() + offset, sizeof(T));
+  return value;
+}
+
+std::string StringAt(const std::vector<char>& file, std::size_t offset) {
+  std::string s;
+  while (offset < file.size() && file[offset] != '\0') s += file[offset++];
+  return s;
+}
+
+IMAGE_NT_HEADERS64 NtHeaders(const std::vector<char>& file, std::size_t& sections) {
+  const auto dos = ReadAt<IMAGE_DOS_HEADER>(file, 0);
+  if (dos.e_magic != IMAGE_DOS_SIGNATURE) throw std::runtime_error("not an executable");
+  const auto nt = ReadAt<IMAGE_NT_HEADERS64>(file, static_cast<std::size_t>(dos.e_lfanew));
+  if (nt.Signature != IMAGE_NT_SIGNATURE || nt.OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR64_MAGIC) {
+    throw std::runtime_error("not a 64-bit PE file");
+  }
+  sections = static_cast<std::size_t>(dos.e_lfanew) + offsetof(IMAGE_NT_HEADERS64, OptionalHeader) +
+             nt.FileHeader.SizeOfOptionalHeader;
+  return nt;
+}
+
+// The bytes of the file up to the end of its last section that is not debugging
+// information: what is left once the debugging information is stripped.
+std::size_t SizeWithoutDebugInformation(const std::vector<char>& file) {
+  std::size_t sections = 0;
+  const IMAGE_NT_HEADERS64 nt = NtHeaders(file, sections);
+  // Names longer than eight characters are "/offset" into the COFF string table.
+  const std::size_t strings = nt.FileHeader.PointerToSymbolTable + nt.FileHeader.NumberOfSymbols * 18u;
+  std::size_t end = nt.OptionalHeader.SizeOfHeaders;
+  for (WORD i = 0; i < nt.FileHeader.NumberOfSections; ++i) {
+    const auto s = ReadAt<IMAGE_SECTION_HEADER>(file, sections + i * sizeof(IMAGE_SECTION_HEADER));
+    const char* raw = reinterpret_cast<const char*>(s.Name);
+    std::string name(raw, std::find(raw, raw + IMAGE_SIZEOF_SHORT_NAME, '\0'));
+    if (!name.empty() && name[0] == '/' && nt.FileHeader.PointerToSymbolTable != 0) {
+      name = StringAt(file, strings + std::strtoul(name.c_str() + 1, nullptr, 10));
+    }
+    if (name.rfind(".debug", 0) == 0) continue;
+    end = std::max<std::size_t>(end, s.PointerToRawData + s.SizeOfRawData);
+  }
+  return end;
+}
+
+// The names of the DLLs that the PE file imports, delay-loaded ones included.
+std::vector<std::string> ImportedDlls(const std::vector<char>& file) {
+  std::size_t sections = 0;
+  const IMAGE_NT_HEADERS64 nt = NtHeaders(file, sections);
+  const auto fileOffset = [&](DWORD rva) -> std::size_t {
+    for (WORD i = 0; i < nt.FileHeader.NumberOfSections; ++i) {
+      const auto s = ReadAt<IMAGE_SECTION_HEADER>(file, sections + i * sizeof(IMAGE_SECTION_HEADER));
+      const DWORD size = std::max(s.Misc.VirtualSize, s.SizeOfRawData);
+      if (rva >= s.VirtualAddress && rva < s.VirtualAddress + size) return rva - s.VirtualAddress + s.PointerToRawData;
+    }
+    throw std::runtime_error("an address outside every section");
+  };
+  std::vector<std::string> names;
+  const IMAGE_DATA_DIRECTORY imports = nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  if (imports.VirtualAddress != 0) {
+    for (std::size_t at = fileOffset(imports.VirtualAddress);; at += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
+      const auto d = ReadAt<IMAGE_IMPORT_DESCRIPTOR>(file, at);
+      if (d.Name == 0) break;
+      names.push_back(StringAt(file, fileOffset(d.Name)));
+    }
+  }
+  const IMAGE_DATA_DIRECTORY delayed = nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT];
+  if (delayed.VirtualAddress != 0) {
+    for (std::size_t at = fileOffset(delayed.VirtualAddress);; at += sizeof(IMAGE_DELAYLOAD_DESCRIPTOR)) {
+      const auto d = ReadAt<IMAGE_DELAYLOAD_DESCRIPTOR>(file, at);
+      if (d.DllNameRVA == 0) break;
+      names.push_back(StringAt(file, fileOffset(d.DllNameRVA)) + " (delayed)");
+    }
+  }
+  return names;
+}
+
+int Executable() {
+  const std::wstring path = e2e::ExecutableWindowsPath();
+  std::ifstream in(path.c_str(), std::ios::binary);
+  const std::vector<char> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (file.empty()) throw std::runtime_error("cannot read the executable");
+  const std::size_t stripped = SizeWithoutDebugInformation(file);
+  Row("6", "executable size",
+      Format("%.0f KiB without debugging information (%.0f KiB as built, with it)",
+             static_cast<double>(stripped) / 1024.0, static_cast<double>(file.size()) / 1024.0),
+      "report", "info");
+
+  // A system DLL is one that the system folder holds: Wine's mirrors Windows's.
+  wchar_t folder[MAX_PATH]{};
+  GetSystemDirectoryW(folder, MAX_PATH);
+  std::string list;
+  std::string foreign;
+  for (const std::string& name : ImportedDlls(file)) {
+    const std::string dll = name.substr(0, name.find(' '));
+    const std::wstring where = std::wstring(folder) + L"\\" + std::wstring(dll.begin(), dll.end());
+    if (GetFileAttributesW(where.c_str()) == INVALID_FILE_ATTRIBUTES) foreign += (foreign.empty() ? "" : ", ") + dll;
+    list += (list.empty() ? "" : ", ") + name;
+  }
+  Row("6", "imported DLLs", list.empty() ? std::string("none") : list, "system DLLs only",
+      foreign.empty() && !list.empty() ? "PASS" : "FAIL (" + foreign + ")");
+  return 0;
+}
+
+}  // namespace
+}  // namespace dorvane::bench
+
+int main(int argc, char** argv) {
+  using namespace dorvane::bench;
+  const std::string mode = argc > 1 ? argv[1] : "";
+  try {
+    if (mode == "hook") return HookEndToEnd();
+    if (mode == "startup") return StartUpTime();
+    if (mode == "executable") return Executable();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_outside %s: %s\n", mode.c_str(), e.what());
+    return 1;
+  }
+  std::fprintf(stderr, "usage: bench_outside hook|startup|executable\n");
+  return 2;
+}

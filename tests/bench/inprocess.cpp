@@ -1,0 +1,468 @@
+// The real main window built in-process as the Win32 tests build it, its hook
+// callback called directly with synthetic events, against the floor that any
+// low-level mouse hook pays.
+//
+//   bench_inprocess.exe hook|change|log|resources
+//
+// Between two events the message loop runs untimed, as it does between two
+// movements of a real mouse, so each event meets the state a real one would.
+
+#include <windows.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/text_format.h"
+#include "framework/handles.h"
+#include "framework/tray_icon.h"
+#include "measure.h"
+#include "support.h"
+
+namespace dorvane::bench {
+namespace {
+
+using test::ProgramFixture;
+using test::PumpMessages;
+
+LRESULT CALLBACK FloorCallback(int code, WPARAM wParam, LPARAM lParam) {
+  return FloorHookBody(app::HookHandle.get(), code, wParam, lParam);
+}
+
+std::vector<RECT> MonitorRects() {
+  std::vector<RECT> rects;
+  EnumDisplayMonitors(
+      nullptr, nullptr,
+      [](HMONITOR monitor, HDC, LPRECT, LPARAM data) -> BOOL {
+        MONITORINFO info{};
+        info.cbSize = sizeof info;
+        GetMonitorInfoW(monitor, &info);
+        reinterpret_cast<std::vector<RECT>*>(data)->push_back(info.rcMonitor);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&rects));
+  return rects;
+}
+
+MSLLHOOKSTRUCT Event(POINT at) {
+  MSLLHOOKSTRUCT event{};
+  event.pt = at;
+  event.time = GetTickCount();
+  return event;
+}
+
+// A point of `r` that walks along a row as `i` grows, away from the edges so that
+// the pointer's 5x5 square stays on the same monitor.
+POINT Walk(const RECT& r, int i) {
+  const int width = r.right - r.left - 100;
+  return POINT{r.left + 50 + i % width, r.top + (r.bottom - r.top) / 2};
+}
+
+// Whether the timed call is under way: what must stay out of the hook checks it.
+bool inCallback = false;
+
+LONGLONG TimedCall(HOOKPROC callback, WPARAM message, MSLLHOOKSTRUCT& event) {
+  inCallback = true;
+  const LONGLONG start = Now();
+  callback(HC_ACTION, message, reinterpret_cast<LPARAM>(&event));
+  const LONGLONG end = Now();
+  inCallback = false;
+  return end - start;
+}
+
+// The program, shown, with the real system sound and shell; calls of either made
+// from inside the callback are counted.
+struct ShownProgram {
+  // Before the program, which calls the shell once more as it goes.
+  int soundsInside = 0;
+  int sounds = 0;
+  int shellInside = 0;
+  int shell = 0;
+  ProgramFixture program;
+  app::TFrmMain& form = program.Form();
+
+  ShownProgram() {
+    app::ScreenChangeSound = [this] {
+      soundsInside += inCallback;
+      ++sounds;
+      MessageBeep(MB_ICONINFORMATION);
+    };
+    fw::ShellNotifyIcon = [this](DWORD message, NOTIFYICONDATAW& data) {
+      shellInside += inCallback;
+      ++shell;
+      return Shell_NotifyIconW(message, &data);
+    };
+    form.Show();
+    PumpMessages(500);
+  }
+};
+
+std::wstring WindowTextOf(HWND window) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+std::string Ratio(double value) { return Format("%.2fx", value); }
+
+// --- 1. hook cost ---------------------------------------------------------------
+
+int HookCost() {
+  SetCursorPos(100, 100);
+  ShownProgram shown;
+  app::TFrmMain& form = shown.form;
+  const std::vector<RECT> monitors = MonitorRects();
+  const RECT area = monitors.at(static_cast<std::size_t>(form.OldMonitorNum()));
+
+  enum Kind { kFloor, kLogOff, kLogOn, kKinds };
+  const int kRounds = std::getenv("BENCH_QUICK") ? 2 : 20;
+  constexpr int kBlock = 500;
+  std::array<Samples, kKinds> samples{Samples(kRounds * kBlock), Samples(kRounds * kBlock), Samples(kRounds * kBlock)};
+  int step = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    for (int k = 0; k < kKinds; ++k) {
+      const int kind = (k + round) % kKinds;  // each kind in each place of the round in turn
+      form.ToggleSwitchLogMouseAction->SetChecked(kind == kLogOn);
+      const HOOKPROC callback = kind == kFloor ? &FloorCallback : &app::LowLevelMouseCallback;
+      for (int i = 0; i < kBlock; ++i) {
+        PumpMessages(0);
+        MSLLHOOKSTRUCT event = Event(Walk(area, step++));
+        samples[static_cast<std::size_t>(kind)].Add(TimedCall(callback, WM_MOUSEMOVE, event));
+      }
+    }
+  }
+  PumpMessages(0);
+  if (form.OldMonitorNum() < 0 || form.LabelCurrentMousePosition->Caption().empty()) {
+    std::fprintf(stderr, "the real callback did not reach the form\n");
+    return 1;
+  }
+
+  const Samples& floor = samples[kFloor];
+  Note(Format("in-process floor (CallNextHookEx + MonitorFromPoint): median %.1f us, p99 %.1f us, max %.0f us",
+              floor.Median(), floor.P99(), floor.Max()) +
+       ", " + std::to_string(floor.Count()) + " events per kind, blocks of " + std::to_string(kBlock) +
+       " alternated");
+  for (const int kind : {kLogOff, kLogOn}) {
+    const Samples& real = samples[static_cast<std::size_t>(kind)];
+    const std::string name = kind == kLogOff ? "logging off" : "logging on";
+    const double median = real.Median() / floor.Median();
+    const double p99 = real.P99() / floor.P99();
+    Row("1a", "hook, in-process, " + name + ": median vs floor",
+        Ratio(median) + Format(" (%.1f / %.1f us)", real.Median(), floor.Median()), "<= 1.30x",
+        Verdict(median <= 1.3));
+    Row("1a", "hook, in-process, " + name + ": p99 vs floor",
+        Ratio(p99) + Format(" (%.1f / %.1f us)", real.P99(), floor.P99()), "<= 2.00x", Verdict(p99 <= 2.0));
+    Row("1a", "hook, in-process, " + name + ": slowest event",
+        Format("%.0f us, %.0f over 1 ms (floor: %.0f us, %.0f over 1 ms)", real.Max(),
+               static_cast<double>(real.CountOver(1000)), floor.Max(), static_cast<double>(floor.CountOver(1000))),
+        "<= 1000 us", Verdict(real.Max() <= 1000));
+  }
+  return 0;
+}
+
+// --- 2. change of monitor -------------------------------------------------------
+
+int MonitorChange() {
+  const std::vector<RECT> monitors = MonitorRects();
+  const int count = static_cast<int>(monitors.size());
+  if (count < 2) {
+    std::fprintf(stderr, "needs two monitors or more\n");
+    return 1;
+  }
+  SetCursorPos(monitors[0].left + 100, monitors[0].top + 100);
+  ShownProgram shown;
+  app::TFrmMain& form = shown.form;
+  HWND memo = form.Memo2->Handle();
+
+  enum Kind { kSame, kChange, kKinds };
+  const int kRounds = std::getenv("BENCH_QUICK") ? 2 : 20;
+  constexpr int kBlock = 200;
+  std::array<Samples, kKinds> hook{Samples(kRounds * kBlock), Samples(kRounds * kBlock)};
+  std::array<Samples, kKinds> whole{Samples(kRounds * kBlock), Samples(kRounds * kBlock)};
+  int memoInside = 0;
+  int missed = 0;
+  int changes = 0;
+  int step = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    for (int k = 0; k < kKinds; ++k) {
+      const int kind = (k + round) % kKinds;
+      for (int i = 0; i < kBlock; ++i) {
+        PumpMessages(0);
+        const int current = form.OldMonitorNum();
+        const int next = kind == kChange ? (current + 1) % count : current;
+        MSLLHOOKSTRUCT event = Event(Walk(monitors[static_cast<std::size_t>(next)], step++));
+        const LONGLONG start = Now();
+        const LONGLONG inHook = TimedCall(&app::LowLevelMouseCallback, WM_MOUSEMOVE, event);
+        PumpMessages(0);
+        const LONGLONG end = Now();
+        hook[static_cast<std::size_t>(kind)].Add(inHook);
+        whole[static_cast<std::size_t>(kind)].Add(end - start);
+        if (kind != kChange) continue;
+        ++changes;
+        // The memo after the message loop ran: only then may it show the change.
+        const std::wstring after = WindowTextOf(memo);
+        const std::wstring expected = L"Current Monitor (mdNearest) : " + std::to_wstring(next);
+        if (form.OldMonitorNum() != next || after.compare(0, expected.size(), expected) != 0) ++missed;
+      }
+    }
+  }
+  // The memo's text as the hook left it, before the loop ran, on a few changes.
+  for (int i = 0; i < 20; ++i) {
+    PumpMessages(0);
+    const int next = (form.OldMonitorNum() + 1) % count;
+    const std::wstring before = WindowTextOf(memo);
+    MSLLHOOKSTRUCT event = Event(Walk(monitors[static_cast<std::size_t>(next)], i));
+    TimedCall(&app::LowLevelMouseCallback, WM_MOUSEMOVE, event);
+    memoInside += WindowTextOf(memo) != before;
+  }
+  PumpMessages(0);
+
+  // What rewriting the memo costs, against a bare EDIT of the same style, size and
+  // font in a plain window, given the same two texts in turn.
+  const std::wstring texts[2] = {WindowTextOf(memo), WindowTextOf(memo) + L" "};
+  RECT memoRect{};
+  GetClientRect(memo, &memoRect);
+  HWND host = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, monitors[0].left, monitors[0].top,
+                              memoRect.right + 40, memoRect.bottom + 40, nullptr, nullptr, nullptr, nullptr);
+  HWND bare = CreateWindowExW(static_cast<DWORD>(GetWindowLongPtrW(memo, GWL_EXSTYLE)), L"EDIT", L"",
+                              static_cast<DWORD>(GetWindowLongPtrW(memo, GWL_STYLE)), 0, 0, memoRect.right,
+                              memoRect.bottom, host, nullptr, nullptr, nullptr);
+  SendMessageW(bare, WM_SETFONT, static_cast<WPARAM>(SendMessageW(memo, WM_GETFONT, 0, 0)), FALSE);
+  Samples memoSets(40);
+  Samples bareSets(40);
+  for (int i = 0; i < 40; ++i) {
+    PumpMessages(0);
+    LONGLONG start = Now();
+    form.Memo2->SetText(texts[i % 2]);
+    memoSets.Add(Now() - start);
+    PumpMessages(0);
+    start = Now();
+    SetWindowTextW(bare, texts[i % 2].c_str());
+    bareSets.Add(Now() - start);
+  }
+  DestroyWindow(host);
+  Note(Format("%.0f monitors: rewriting Memo2 takes %.0f us (median), a bare EDIT of the same style %.0f us", count,
+              memoSets.Median(), bareSets.Median()));
+
+  const std::string layout = std::to_string(count) + " monitors";
+  const Samples& same = hook[kSame];
+  const Samples& change = hook[kChange];
+  Row("2", "change vs same-monitor move, " + layout + ", in the hook",
+      Ratio(change.Median() / same.Median()) + Format(" (%.1f / %.1f us median)", change.Median(), same.Median()),
+      "report", "info");
+  Row("2", "change vs same-monitor move, " + layout + ", hook + message loop after it",
+      Ratio(whole[kChange].Median() / whole[kSame].Median()) +
+          Format(" (%.0f / %.0f us median)", whole[kChange].Median(), whole[kSame].Median()),
+      "report", "info");
+  const bool clean = shown.shellInside == 0 && shown.soundsInside == 0 && memoInside == 0;
+  Row("2", "change, " + layout + ": tray icon, sound, Memo2 run outside the hook",
+      Format("inside the hook: shell %.0f, sound %.0f, Memo2 %.0f", shown.shellInside, shown.soundsInside,
+             memoInside) +
+          Format("; outside: shell %.0f, sound %.0f; %.0f changes shown late or wrong", shown.shell - shown.shellInside,
+                 shown.sounds - shown.soundsInside, missed),
+      "0 inside, all shown", Verdict(clean && missed == 0 && shown.shell > 0 && shown.sounds > 0));
+  if (changes == 0) return 1;
+  return 0;
+}
+
+// --- 3. the log -----------------------------------------------------------------
+
+int Log() {
+  SetCursorPos(100, 100);
+  ShownProgram shown;
+  app::TFrmMain& form = shown.form;
+  const RECT area = MonitorRects().at(static_cast<std::size_t>(form.OldMonitorNum()));
+  form.ToggleSwitchLogMouseAction->SetChecked(true);
+  PumpMessages(100);
+
+  int line = 0;
+  // One click makes two lines; each line is appended by its hook event and the
+  // message loop that follows, which paints the list.
+  const auto append = [&](Samples* samples) {
+    const WPARAM message = line % 2 == 0 ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+    MSLLHOOKSTRUCT event = Event(Walk(area, line));
+    PumpMessages(0);
+    const LONGLONG start = Now();
+    app::LowLevelMouseCallback(HC_ACTION, message, reinterpret_cast<LPARAM>(&event));
+    PumpMessages(0);
+    UpdateWindow(form.ListBoxLogAction->Handle());
+    const LONGLONG end = Now();
+    if (samples != nullptr) samples->Add(end - start);
+    ++line;
+  };
+  // Many lines per pass of the message loop, as a fast burst of clicks would give.
+  const auto fill = [&](int upTo) {
+    while (line < upTo) {
+      const int batch = std::min(upTo - line, 100);
+      for (int i = 0; i < batch; ++i, ++line) {
+        MSLLHOOKSTRUCT event = Event(Walk(area, line));
+        app::LowLevelMouseCallback(HC_ACTION, line % 2 == 0 ? WM_LBUTTONDOWN : WM_LBUTTONUP,
+                                   reinterpret_cast<LPARAM>(&event));
+      }
+      PumpMessages(0);
+    }
+  };
+  // The speed of the machine at each end, from a cost that does not depend on the log.
+  const auto reference = [&] {
+    Samples s(2000);
+    for (int i = 0; i < 2000; ++i) {
+      MSLLHOOKSTRUCT event = Event(Walk(area, i));
+      s.Add(TimedCall(&FloorCallback, WM_MOUSEMOVE, event));
+    }
+    return s.Median();
+  };
+
+  // Lines 51..150 are timed before the log is filled and again after it has been
+  // emptied, so that a drift of the machine's speed during the fill falls on both
+  // sides of the lines timed near the capacity.
+  constexpr int kWindow = 100;
+  Samples early(2 * kWindow);
+  Samples late(kWindow);
+  Samples beyond(kWindow);
+  const double referenceBefore = reference();
+  while (line < 50) append(nullptr);
+  while (line < 150) append(&early);
+  const SIZE_T memoryEarly = PrivateBytes();
+  const int linesEarly = form.ListBoxLogAction->Count();
+  const int capacity = form.LogCapacity();
+  fill(capacity - kWindow);
+  const double referenceFull = reference();
+  while (line < capacity) append(&late);  // the last hundred lines up to the capacity
+  const SIZE_T memoryLate = PrivateBytes();
+  const int linesLate = form.ListBoxLogAction->Count();
+  while (line < capacity + kWindow) append(&beyond);  // each drops the oldest
+  const int linesBeyond = form.ListBoxLogAction->Count();
+  form.ListBoxLogAction->Clear();
+  PumpMessages(100);
+  line = 0;
+  while (line < 50) append(nullptr);
+  while (line < 150) append(&early);
+  const double referenceAfter = reference();
+
+  if (linesEarly != 150 || linesLate != capacity || linesBeyond != capacity || form.ListBoxLogAction->Count() != 150) {
+    std::fprintf(stderr, "the log held %d, %d, %d lines\n", linesEarly, linesLate, linesBeyond);
+    return 1;
+  }
+  Note(Format("log: a floor event costs %.1f us before the fill, %.1f us with the log full, %.1f us after it was "
+              "emptied (machine drift)",
+              referenceBefore, referenceFull, referenceAfter));
+  const double ratio = late.Median() / early.Median();
+  Row("3", "log: append line 100,000 vs line 100",
+      Ratio(ratio) + Format(" (%.0f / %.0f us median of lines 99,901-100,000 / 51-150)", late.Median(),
+                            early.Median()),
+      "<= 1.50x", Verdict(ratio <= 1.5));
+  const double ratioBeyond = beyond.Median() / early.Median();
+  Row("3", "log: append beyond 100,000 (oldest dropped) vs line 100",
+      Ratio(ratioBeyond) + Format(" (%.0f / %.0f us median)", beyond.Median(), early.Median()), "<= 1.50x",
+      Verdict(ratioBeyond <= 1.5));
+  const double perLine = (static_cast<double>(memoryLate) - static_cast<double>(memoryEarly)) /
+                         static_cast<double>(linesLate - linesEarly);
+  Row("3", "log: private memory per line",
+      Format("%.0f bytes (%.1f MB for %.0f lines)", perLine,
+             (static_cast<double>(memoryLate) - static_cast<double>(memoryEarly)) / 1048576.0,
+             static_cast<double>(linesLate - linesEarly)),
+      "report", "info");
+  return 0;
+}
+
+// --- 5. resources ---------------------------------------------------------------
+
+int Resources() {
+  const std::vector<RECT> monitors = MonitorRects();
+  const int count = static_cast<int>(monitors.size());
+  if (count < 2) return 1;
+  SetCursorPos(monitors[0].left + 100, monitors[0].top + 100);
+  ShownProgram shown;
+  app::TFrmMain& form = shown.form;
+  // Where such a utility spends its days: minimised to the tray, the digit following
+  // the pointer.
+  SendMessageW(form.Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  PumpMessages(200);
+  if (IsWindowVisible(form.Handle())) {
+    std::fprintf(stderr, "minimising did not hide the window\n");
+    return 1;
+  }
+
+  const int total = std::getenv("BENCH_QUICK") ? 2000 : 100000;
+  Samples perChange(static_cast<std::size_t>(total));
+  int done = 0;
+  const auto change = [&](int upTo) {
+    while (done < upTo) {
+      const LONGLONG start = Now();
+      const int next = (form.OldMonitorNum() + 1) % count;
+      MSLLHOOKSTRUCT event = Event(Walk(monitors[static_cast<std::size_t>(next)], done));
+      app::LowLevelMouseCallback(HC_ACTION, WM_MOUSEMOVE, reinterpret_cast<LPARAM>(&event));
+      PumpMessages(0);
+      perChange.Add(Now() - start);
+      if (form.OldMonitorNum() == next) ++done;
+      else return false;
+    }
+    return true;
+  };
+  using fw::HandleKind;
+  constexpr std::array<std::pair<HandleKind, const char*>, 7> kinds{{{HandleKind::Window, "windows"},
+                                                                     {HandleKind::Icon, "icons"},
+                                                                     {HandleKind::GdiObject, "GDI objects"},
+                                                                     {HandleKind::DeviceContext, "DCs"},
+                                                                     {HandleKind::Hook, "hooks"},
+                                                                     {HandleKind::Menu, "menus"},
+                                                                     {HandleKind::Module, "modules"}}};
+  const auto handles = [&] {
+    std::array<long, kinds.size()> live{};
+    for (std::size_t i = 0; i < kinds.size(); ++i) live[i] = fw::HandleCounts::Live(kinds[i].first);
+    return live;
+  };
+  if (!change(100)) return 1;
+  const auto handlesEarly = handles();
+  const SIZE_T memoryEarly = PrivateBytes();
+  const int shellEarly = shown.shell;
+  if (!change(total)) return 1;
+  const auto handlesLate = handles();
+  const SIZE_T memoryLate = PrivateBytes();
+
+  std::string early;
+  std::string late;
+  bool same = true;
+  for (std::size_t i = 0; i < kinds.size(); ++i) {
+    if (i > 0) early += ", ", late += ", ";
+    early += std::to_string(handlesEarly[i]) + " " + kinds[i].second;
+    late += std::to_string(handlesLate[i]);
+    same = same && handlesEarly[i] == handlesLate[i];
+  }
+  Note("resources: the window minimised to the tray; " + std::to_string(shown.shell - shellEarly) +
+       " tray updates and " + std::to_string(shown.sounds) + " sounds over " + std::to_string(done) +
+       Format(" changes of %.1f ms each (median, hook and message loop)", perChange.Median() / 1000.0) +
+       "; handles after 100 changes: " + early);
+  const std::string changes = total == 100000 ? "100,000" : std::to_string(total);
+  Row("5", "handles after " + changes + " monitor changes vs after 100", late + " vs the same after 100",
+      "no growth", Verdict(same));
+  const double growth = static_cast<double>(memoryLate) - static_cast<double>(memoryEarly);
+  Row("5", "private memory after " + changes + " monitor changes vs after 100",
+      Format("%+.2f MB (%.1f -> %.1f MB)", growth / 1048576.0, static_cast<double>(memoryEarly) / 1048576.0,
+             static_cast<double>(memoryLate) / 1048576.0),
+      "< 1 MB growth", Verdict(growth < 1048576.0 && memoryEarly > 0));
+  return 0;
+}
+
+}  // namespace
+}  // namespace dorvane::bench
+
+int main(int argc, char** argv) {
+  using namespace dorvane::bench;
+  const std::string mode = argc > 1 ? argv[1] : "";
+  try {
+    if (mode == "hook") return HookCost();
+    if (mode == "change") return MonitorChange();
+    if (mode == "log") return Log();
+    if (mode == "resources") return Resources();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_inprocess %s: %s\n", mode.c_str(), e.what());
+    return 1;
+  }
+  std::fprintf(stderr, "usage: bench_inprocess hook|change|log|resources\n");
+  return 2;
+}

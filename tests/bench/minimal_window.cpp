@@ -1,0 +1,57 @@
+// The start-up floor: a program that registers a class and shows one window, then
+// runs its message loop until the window is closed.
+//
+// Built a second time with BENCH_LIKE_PROGRAM and the program's manifest, it also
+// pays what Dorvane pays before any code of its own: the version 6 common
+// controls (an EDIT and a LISTBOX) and the shell's look-up of the roaming folder.
+
+#include <windows.h>
+#ifdef BENCH_LIKE_PROGRAM
+#include <shlobj.h>
+#endif
+
+namespace {
+
+LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DESTROY) {
+    PostQuitMessage(0);
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = &WindowProcedure;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+  wc.lpszClassName = L"BenchMinimalWindow";
+  if (RegisterClassExW(&wc) == 0) return 1;
+  HWND window = CreateWindowExW(0, wc.lpszClassName, L"Minimal", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                                640, 480, nullptr, nullptr, instance, nullptr);
+  if (window == nullptr) return 1;
+#ifdef BENCH_LIKE_PROGRAM
+  PIDLIST_ABSOLUTE item = nullptr;
+  wchar_t path[MAX_PATH + 1] = {};
+  if (SUCCEEDED(SHGetSpecialFolderLocation(nullptr, CSIDL_APPDATA, &item)) && item != nullptr) {
+    SHGetPathFromIDListW(item, path);
+    CoTaskMemFree(item);
+  }
+  CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", path, WS_CHILD | WS_VISIBLE | ES_MULTILINE | WS_VSCROLL, 0, 0, 300, 200,
+                  window, nullptr, instance, nullptr);
+  CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 300, 0, 300, 200, window,
+                  nullptr, instance, nullptr);
+#endif
+  ShowWindow(window, show);
+  UpdateWindow(window);
+  MSG message{};
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return 0;
+}
