@@ -161,36 +161,34 @@ void TFrmMain::UpdateCurrentMonitor() {
 }
 
 void TFrmMain::UpdateCurrentMonitorAt(POINT point) {
+  if (const auto change = DetectMonitorChange(point)) ShowMonitorChange(*change);
+}
+
+std::optional<TFrmMain::MonitorChange> TFrmMain::DetectMonitorChange(POINT point) {
   const int count = fw::Screen->MonitorCount();
   const RECT area{point.x, point.y, point.x + 5, point.y + 5};
   const fw::TMonitor* monitor = fw::Screen->MonitorFromRectNearest(area);
   // Only a desktop without any monitor leaves nothing to report; the last
   // detection then stands.
-  if (monitor == nullptr) return;
+  if (monitor == nullptr) return std::nullopt;
   const int number = monitor->MonitorNum();
-  if (number == FOldMonitorNum) return;
-
+  if (number == FOldMonitorNum) return std::nullopt;
   const bool sound = FOldMonitorNum >= 0 && ToggleSwitchMakeSoundOnScreenChange->IsOn();
   FOldMonitorNum = number;
-  if (!inHook_) {
-    ShowMonitorChange(number, count, sound);
-    return;
-  }
-  pending_.monitorChange = MonitorChange{number, count};
-  pending_.sound = pending_.sound || sound;
-  SchedulePendingView();
+  return MonitorChange{number, count, sound};
 }
 
-void TFrmMain::ShowMonitorChange(int number, int monitorsBefore, bool sound) {
-  JvTrayIcon->SetIconIndex(number);
-  if (sound) PlayScreenChangeSound();
+void TFrmMain::ShowMonitorChange(const MonitorChange& change) {
+  JvTrayIcon->SetIconIndex(change.number);
+  if (change.sound) PlayScreenChangeSound();
   // The blocks cover the monitors counted before the lookup; a list rebuilt
   // shorter in between only has blocks for the monitors it still holds.
-  const int blocks = std::min(monitorsBefore, fw::Screen->MonitorCount());
+  const int blocks = std::min(change.monitorsBefore, fw::Screen->MonitorCount());
   std::vector<core::MonitorFacts> facts;
   facts.reserve(static_cast<std::size_t>(blocks));
   for (int i = 0; i < blocks; ++i) facts.push_back(Facts(*fw::Screen->Monitors(i), false));
-  Memo2->SetText(fw::Widen(core::MonitorInformationText(number, fw::Screen->Width(), fw::Screen->Height(), facts)));
+  Memo2->SetText(
+      fw::Widen(core::MonitorInformationText(change.number, fw::Screen->Width(), fw::Screen->Height(), facts)));
 }
 
 void TFrmMain::SchedulePendingView() {
@@ -205,7 +203,7 @@ void TFrmMain::ApplyPendingView() {
     ShowPosition(*view.position);
     positionTimer_ = SetTimer(Handle(), kPositionTimer, kPositionInterval, nullptr) != 0;
   }
-  if (view.monitorChange) ShowMonitorChange(view.monitorChange->number, view.monitorChange->monitorsBefore, view.sound);
+  if (view.monitorChange) ShowMonitorChange(*view.monitorChange);
   if (view.selectLastLine || !view.logLines.empty()) {
     const int excess = ListBoxLogAction->Count() + static_cast<int>(view.logLines.size()) - logCapacity_;
     ListBoxLogAction->AppendAndSelectLast(view.logLines, std::max(excess, 0));
@@ -243,13 +241,12 @@ void TFrmMain::MouseEvent(unsigned message, const MSLLHOOKSTRUCT& event) {
   // Even a windowless label measures its text and invalidates its area when its
   // caption changes: that is left to the message loop like the rest.
   pending_.position = event.pt;
-  {
-    struct InHook {
-      bool& flag;
-      explicit InHook(bool& f) : flag(f) { flag = true; }
-      ~InHook() { flag = false; }
-    } inHook(inHook_);
-    UpdateCurrentMonitorAt(event.pt);
+  if (auto change = DetectMonitorChange(event.pt)) {
+    // Several changes before the loop runs show the last monitor, with a sound if
+    // any of them asked for one.
+    change->sound = change->sound || (pending_.monitorChange && pending_.monitorChange->sound);
+    pending_.monitorChange = change;
+    SchedulePendingView();
   }
   if (ToggleSwitchLogMouseAction->IsOn()) {
     if (const auto line = core::LogLine(message, event.pt.x, event.pt.y, event.mouseData)) {

@@ -93,9 +93,17 @@ class TFrmMain : public fw::TForm, private fw::EventBinder {
   void ApplyKeepOnTop();
   void RestoreApplication();
 
+  struct MonitorChange {
+    int number;
+    int monitorsBefore;  // counted before the lookup
+    bool sound;
+  };
+  // Looks up the monitor at the point and, when it is another than the last one,
+  // records it and says what the change must show.
+  std::optional<MonitorChange> DetectMonitorChange(POINT point);
   // What a change of monitor shows: the tray digit, the sound when asked for, and
-  // the monitor information for `monitorsBefore` monitors counted before the lookup.
-  void ShowMonitorChange(int number, int monitorsBefore, bool sound);
+  // the monitor information for the monitors counted before the lookup.
+  void ShowMonitorChange(const MonitorChange& change);
   void SchedulePendingView();
   void ShowPosition(POINT point);
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -110,16 +118,11 @@ class TFrmMain : public fw::TForm, private fw::EventBinder {
   // wait on other processes, and each call into the system costs about as much as
   // the hook's own monitor lookup; so the hook only notes what changed, posts one
   // message, and the message loop applies it all at once after the hook.
-  struct MonitorChange {
-    int number;
-    int monitorsBefore;
-  };
   struct PendingView {
     std::vector<std::wstring> logLines;
     bool selectLastLine = false;
     std::optional<POINT> position;
-    std::optional<MonitorChange> monitorChange;
-    bool sound = false;
+    std::optional<MonitorChange> monitorChange;  // its sound also for changes it replaced
     bool posted = false;
   } pending_;
   // While the pointer moves, its position is shown at each tick of a timer, about
@@ -127,7 +130,6 @@ class TFrmMain : public fw::TForm, private fw::EventBinder {
   // event; the hook wakes it only when the timer is not running, or seems lost.
   bool positionTimer_ = false;
   ULONGLONG positionShownAt_ = 0;
-  bool inHook_ = false;
   int logCapacity_ = kDefaultLogCapacity;
 };
 

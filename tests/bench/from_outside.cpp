@@ -111,29 +111,13 @@ class Event {
 constexpr POINT kRowStart{2300, 900};
 constexpr int kRowLength = 600;
 
-INPUT MoveInput(POINT p) {
-  const int left = GetSystemMetrics(SM_XVIRTUALSCREEN);
-  const int top = GetSystemMetrics(SM_YVIRTUALSCREEN);
-  const int width = GetSystemMetrics(SM_CXVIRTUALSCREEN);
-  const int height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
-  const auto normalise = [](int offset, int size) {
-    return static_cast<LONG>((static_cast<long long>(offset) * 65536 + size - 1) / size);
-  };
-  INPUT input{};
-  input.type = INPUT_MOUSE;
-  input.mi.dx = normalise(p.x - left, width);
-  input.mi.dy = normalise(p.y - top, height);
-  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK;
-  return input;
-}
-
 // Sends `count` moves and records how long each SendInput took; the last point.
 POINT SendMoves(int count, Samples& samples, int& step) {
   POINT p{};
   for (int i = 0; i < count; ++i) {
     p = POINT{kRowStart.x + 1 + step % kRowLength, kRowStart.y};  // never where the pointer is put
     ++step;
-    INPUT input = MoveInput(p);
+    INPUT input = input::AbsoluteMove(p);
     const LONGLONG start = Now();
     const UINT sent = SendInput(1, &input, sizeof input);
     const LONGLONG end = Now();

@@ -33,20 +33,7 @@ LRESULT CALLBACK FloorCallback(int code, WPARAM wParam, LPARAM lParam) {
   return FloorHookBody(app::HookHandle.get(), code, wParam, lParam);
 }
 
-std::vector<RECT> MonitorRects() {
-  std::vector<RECT> rects;
-  EnumDisplayMonitors(
-      nullptr, nullptr,
-      [](HMONITOR monitor, HDC, LPRECT, LPARAM data) -> BOOL {
-        MONITORINFO info{};
-        info.cbSize = sizeof info;
-        GetMonitorInfoW(monitor, &info);
-        reinterpret_cast<std::vector<RECT>*>(data)->push_back(info.rcMonitor);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&rects));
-  return rects;
-}
+using input::MonitorRects;
 
 MSLLHOOKSTRUCT Event(POINT at) {
   MSLLHOOKSTRUCT event{};

@@ -2,7 +2,7 @@
 
 namespace dorvane::input {
 
-void MoveTo(int x, int y) {
+INPUT AbsoluteMove(POINT pixel) {
   const int left = GetSystemMetrics(SM_XVIRTUALSCREEN);
   const int top = GetSystemMetrics(SM_YVIRTUALSCREEN);
   const int width = GetSystemMetrics(SM_CXVIRTUALSCREEN);
@@ -14,9 +14,14 @@ void MoveTo(int x, int y) {
   };
   INPUT input{};
   input.type = INPUT_MOUSE;
-  input.mi.dx = normalise(x - left, width);
-  input.mi.dy = normalise(y - top, height);
+  input.mi.dx = normalise(pixel.x - left, width);
+  input.mi.dy = normalise(pixel.y - top, height);
   input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK;
+  return input;
+}
+
+void MoveTo(int x, int y) {
+  INPUT input = AbsoluteMove(POINT{x, y});
   // Wine's X driver takes the pointer back to where X has it at its next look, and
   // only SetCursorPos moves X's pointer, when the position changes; it reaches no
   // hook. So the pointer steps onto a neighbour pixel of the same column on the
@@ -77,6 +82,29 @@ std::vector<std::uint32_t> ScreenPixels(const RECT& area) {
   std::vector<std::uint32_t> pixels = DcPixels(screen, area);
   ReleaseDC(nullptr, screen);
   return pixels;
+}
+
+std::vector<RECT> MonitorRects() {
+  std::vector<RECT> rects;
+  EnumDisplayMonitors(
+      nullptr, nullptr,
+      [](HMONITOR monitor, HDC, LPRECT, LPARAM data) -> BOOL {
+        MONITORINFO info{};
+        info.cbSize = sizeof info;
+        GetMonitorInfoW(monitor, &info);
+        reinterpret_cast<std::vector<RECT>*>(data)->push_back(info.rcMonitor);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&rects));
+  return rects;
+}
+
+int MonitorNumberAt(int x, int y) {
+  const std::vector<RECT> rects = MonitorRects();
+  for (std::size_t i = 0; i < rects.size(); ++i) {
+    if (PtInRect(&rects[i], POINT{x, y})) return static_cast<int>(i);
+  }
+  return -1;
 }
 
 }  // namespace dorvane::input

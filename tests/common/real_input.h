@@ -9,6 +9,8 @@
 
 namespace dorvane::input {
 
+// The input record of an absolute move onto a pixel of the virtual desktop.
+INPUT AbsoluteMove(POINT pixel);
 // An absolute move onto a pixel of the virtual desktop, seen by low-level hooks.
 void MoveTo(int x, int y);
 void Click(DWORD downFlag, DWORD upFlag);
@@ -17,5 +19,10 @@ void PressKey(WORD virtualKey);
 std::vector<std::uint32_t> DcPixels(HDC dc, const RECT& area);
 // The same for the screen.
 std::vector<std::uint32_t> ScreenPixels(const RECT& area);
+// The monitors' rectangles in the system's enumeration order, found independently
+// of the program.
+std::vector<RECT> MonitorRects();
+// The index in that order of the monitor holding the pixel; -1 for none.
+int MonitorNumberAt(int x, int y);
 
 }  // namespace dorvane::input

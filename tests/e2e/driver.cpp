@@ -25,10 +25,35 @@ std::wstring ExecutableWindowsPath() {
 
 namespace {
 
-struct ProcessWindowSearch {
-  DWORD processId;
-  HWND found;
-};
+bool HasClass(HWND window, const wchar_t* name) {
+  wchar_t found[64] = {};
+  GetClassNameW(window, found, 64);
+  return _wcsicmp(found, name) == 0;
+}
+
+// Polls for a visible top-level window of the process that `matches`; null when
+// none showed within `milliseconds`.
+HWND WaitForProcessWindow(DWORD processId, int milliseconds, const std::function<bool(HWND)>& matches) {
+  struct Search {
+    DWORD processId;
+    const std::function<bool(HWND)>& matches;
+    HWND found;
+  } search{processId, matches, nullptr};
+  WaitFor(milliseconds, [&] {
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+          auto* s = reinterpret_cast<Search*>(data);
+          DWORD pid = 0;
+          GetWindowThreadProcessId(window, &pid);
+          if (pid != s->processId || !IsWindowVisible(window) || !s->matches(window)) return TRUE;
+          s->found = window;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found != nullptr;
+  });
+  return search.found;
+}
 
 }  // namespace
 
@@ -73,23 +98,8 @@ Program::Program(Settings settings, const std::wstring& executable, Await await)
 }
 
 bool Program::AwaitMainWindow(int milliseconds) {
-  ProcessWindowSearch find{process_.dwProcessId, nullptr};
-  WaitFor(milliseconds, [&] {
-    EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
-          auto* f = reinterpret_cast<ProcessWindowSearch*>(data);
-          DWORD pid = 0;
-          GetWindowThreadProcessId(window, &pid);
-          if (pid == f->processId && IsWindowVisible(window) && WindowText(window) == kCaption) {
-            f->found = window;
-            return FALSE;
-          }
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&find));
-    return find.found != nullptr;
-  });
-  main_ = find.found;
+  main_ = WaitForProcessWindow(process_.dwProcessId, milliseconds,
+                               [](HWND window) { return WindowText(window) == kCaption; });
   return main_ != nullptr;
 }
 
@@ -286,34 +296,8 @@ bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
                             put == bytes.size()));
 }
 
-namespace {
-
-bool HasClass(HWND window, const wchar_t* name) {
-  wchar_t found[64] = {};
-  GetClassNameW(window, found, 64);
-  return _wcsicmp(found, name) == 0;
-}
-
-}  // namespace
-
 HWND WaitForMessageBox(DWORD processId, int milliseconds) {
-  ProcessWindowSearch find{processId, nullptr};
-  WaitFor(milliseconds, [&] {
-    EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
-          auto* f = reinterpret_cast<ProcessWindowSearch*>(data);
-          DWORD pid = 0;
-          GetWindowThreadProcessId(window, &pid);
-          if (pid == f->processId && IsWindowVisible(window) && HasClass(window, L"#32770")) {
-            f->found = window;
-            return FALSE;
-          }
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&find));
-    return find.found != nullptr;
-  });
-  return find.found;
+  return WaitForProcessWindow(processId, milliseconds, [](HWND window) { return HasClass(window, L"#32770"); });
 }
 
 std::wstring MessageBoxText(HWND box) {

@@ -13,23 +13,7 @@ std::wstring CurrentMonitorLine(const Program& program) {
   return lines.empty() ? L"" : lines[0];
 }
 
-int MonitorNumberAt(int x, int y) {
-  struct Search {
-    POINT point;
-    int index;
-    int found;
-  } search{{x, y}, 0, -1};
-  EnumDisplayMonitors(
-      nullptr, nullptr,
-      [](HMONITOR, HDC, LPRECT rect, LPARAM data) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(data);
-        if (PtInRect(rect, s->point)) s->found = s->index;
-        ++s->index;
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
+using input::MonitorNumberAt;
 
 TEST(TwoMonitors, StartsWithItsCaptionAndEndsWithCodeZeroWhenClosed) {
   Program program;

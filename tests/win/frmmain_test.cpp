@@ -16,30 +16,8 @@ namespace {
 
 namespace mm = core::mouse_message;
 
-// The monitors in the system's enumeration order, found independently of the program.
-std::vector<RECT> EnumeratedMonitors() {
-  std::vector<RECT> rects;
-  EnumDisplayMonitors(
-      nullptr, nullptr,
-      [](HMONITOR monitor, HDC, LPRECT, LPARAM data) -> BOOL {
-        MONITORINFO info{};
-        info.cbSize = sizeof info;
-        GetMonitorInfoW(monitor, &info);
-        reinterpret_cast<std::vector<RECT>*>(data)->push_back(info.rcMonitor);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&rects));
-  return rects;
-}
-
-int MonitorNumberAt(int x, int y) {
-  const std::vector<RECT> rects = EnumeratedMonitors();
-  for (std::size_t i = 0; i < rects.size(); ++i) {
-    const POINT p{x, y};
-    if (PtInRect(&rects[i], p)) return static_cast<int>(i);
-  }
-  return -1;
-}
+using input::MonitorNumberAt;
+using input::MonitorRects;
 
 MSLLHOOKSTRUCT Event(int x, int y, std::int16_t wheel = 0) {
   MSLLHOOKSTRUCT event{};
@@ -63,7 +41,7 @@ std::vector<std::wstring> LogLines(app::TFrmMain& form) {
 class FrmMainTest : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(EnumeratedMonitors().size(), 2u) << "the session must lay out two monitors";
+    ASSERT_EQ(MonitorRects().size(), 2u) << "the session must lay out two monitors";
     left_ = MonitorNumberAt(10, 10);
     right_ = MonitorNumberAt(1930, 10);
     ASSERT_NE(left_, right_);
