@@ -21,22 +21,27 @@ const ClassInfo TImageList::kClassInfo{"TImageList", &TComponent::kClassInfo, &C
 
 void TImageList::SetResourceNames(const std::vector<std::wstring>& names) {
   names_ = names;
-  if (!IsLoading()) LoadIcons();
+  if (!IsLoading()) CheckResources();
 }
 
-void TImageList::LoadIcons() {
-  std::vector<UniqueIcon> icons;
+void TImageList::CheckResources() {
   for (const std::wstring& name : names_) {
-    HANDLE icon = LoadImageW(GetModuleHandleW(nullptr), name.c_str(), IMAGE_ICON, width_, height_, 0);
-    if (icon == nullptr) throw std::runtime_error("Icon resource " + Narrow(name) + " not found");
-    icons.emplace_back(static_cast<HICON>(icon));
+    if (FindResourceW(GetModuleHandleW(nullptr), name.c_str(), RT_GROUP_ICON) == nullptr) {
+      throw std::runtime_error("Icon resource " + Narrow(name) + " not found");
+    }
   }
+  std::vector<UniqueIcon> icons(names_.size());
   icons_ = std::move(icons);
 }
 
 HICON TImageList::Icon(int index) const {
   if (index < 0 || index >= Count()) return nullptr;
-  return icons_[static_cast<std::size_t>(index)].get();
+  UniqueIcon& icon = icons_[static_cast<std::size_t>(index)];
+  if (!icon) {
+    const std::wstring& name = names_[static_cast<std::size_t>(index)];
+    icon.reset(static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), name.c_str(), IMAGE_ICON, width_, height_, 0)));
+  }
+  return icon.get();
 }
 
 }  // namespace dorvane::fw

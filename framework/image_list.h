@@ -30,15 +30,17 @@ class TImageList : public TComponent {
   HICON Icon(int index) const;
 
  protected:
-  void Loaded() override { LoadIcons(); }
+  void Loaded() override { CheckResources(); }
 
  private:
-  void LoadIcons();
+  // A missing resource is reported when the list is loaded; the icons themselves
+  // are made when first asked for, since a run usually shows only one or two.
+  void CheckResources();
 
   int width_ = 16;
   int height_ = 16;
   std::vector<std::wstring> names_;
-  std::vector<UniqueIcon> icons_;
+  mutable std::vector<UniqueIcon> icons_;
 };
 
 }  // namespace dorvane::fw

@@ -79,6 +79,8 @@ TEST_F(FrameworkTest, DefinitionErrorsNameTheComponentAndProperty) {
       {"object F: TTestForm\n object P: TNoSuchClass\n end\nend", "Class TNoSuchClass not found"},
       {"object F: TTestForm\n object P: TPanel\n end\n object p: TPanel\n end\nend", "A component named p already exists"},
       {"object F: TOtherForm\nend", "Definition of TOtherForm given to TTestForm"},
+      {"object F: TTestForm\n object I: TImageList\n  Resources.Strings = (\n   'DIGIT1'\n   'DIGIT10')\n end\nend",
+       "Icon resource DIGIT10 not found"},
   };
   for (const Case& c : cases) {
     FormPtr form = NewForm();
