@@ -321,7 +321,7 @@ int StartUpTime() {
   Row("4", "start-up to main window shown vs minimal window program",
       Format("%.2fx (%.0f / %.0f ms median of %.0f alternated starts)", ratio, MedianOf(real), MedianOf(floor), kStarts),
       "<= 1.50x", Verdict(ratio <= 1.5));
-  Row("4", "start-up vs the minimal program with the manifest, an EDIT, a LISTBOX and the shell",
+  Row("4", "start-up vs a program that also has the manifest, an EDIT, a LISTBOX, the shell folder, icons and a tray icon",
       Format("%.2fx (%.0f / %.0f ms); that program vs the minimal one: %.2fx", MedianOf(real) / MedianOf(likeFloor),
              MedianOf(real), MedianOf(likeFloor), MedianOf(likeFloor) / MedianOf(floor)),
       "report", "info");

@@ -2,18 +2,39 @@
 // runs its message loop until the window is closed.
 //
 // Built a second time with BENCH_LIKE_PROGRAM and the program's manifest, it also
-// pays what Dorvane pays before any code of its own: the version 6 common
-// controls (an EDIT and a LISTBOX) and the shell's look-up of the roaming folder.
+// does what any program of Dorvane's kind must do before its window shows: the
+// version 6 common controls (an EDIT and a LISTBOX), the shell's look-up of the
+// roaming folder, the window's icons and a notification-area icon.
 
 #include <windows.h>
 #ifdef BENCH_LIKE_PROGRAM
+#include <shellapi.h>
 #include <shlobj.h>
+
+#include <utility>
 #endif
 
 namespace {
 
+#ifdef BENCH_LIKE_PROGRAM
+NOTIFYICONDATAW TrayIcon(HWND window) {
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof data;
+  data.hWnd = window;
+  data.uID = 1;
+  data.uFlags = NIF_MESSAGE | NIF_ICON;
+  data.uCallbackMessage = WM_APP + 1;
+  data.hIcon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), L"MAINICON", IMAGE_ICON, 32, 32, LR_SHARED));
+  return data;
+}
+#endif
+
 LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_DESTROY) {
+#ifdef BENCH_LIKE_PROGRAM
+    NOTIFYICONDATAW data = TrayIcon(window);
+    Shell_NotifyIconW(NIM_DELETE, &data);
+#endif
     PostQuitMessage(0);
     return 0;
   }
@@ -35,6 +56,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
                                 640, 480, nullptr, nullptr, instance, nullptr);
   if (window == nullptr) return 1;
 #ifdef BENCH_LIKE_PROGRAM
+  for (const auto& [which, metric] : {std::pair{ICON_BIG, SM_CXICON}, std::pair{ICON_SMALL, SM_CXSMICON}}) {
+    const int size = GetSystemMetrics(metric);
+    if (HANDLE icon = LoadImageW(instance, L"MAINICON", IMAGE_ICON, size, size, LR_SHARED)) {
+      SendMessageW(window, WM_SETICON, which, reinterpret_cast<LPARAM>(icon));
+    }
+  }
+  NOTIFYICONDATAW tray = TrayIcon(window);
+  Shell_NotifyIconW(NIM_ADD, &tray);
   PIDLIST_ABSOLUTE item = nullptr;
   wchar_t path[MAX_PATH + 1] = {};
   if (SUCCEEDED(SHGetSpecialFolderLocation(nullptr, CSIDL_APPDATA, &item)) && item != nullptr) {
