@@ -222,7 +222,9 @@ int HookEndToEnd() {
   Note(Format("end-to-end SendInput: no hook median %.0f us; floor hook median %.0f us, p99 %.0f us, max %.0f us",
               none.Median(), floor.Median(), floor.P99(), floor.Max()) +
        Format(", %.0f events over 1 ms; %.0f events per kind in blocks of %.0f", static_cast<double>(floor.CountOver(1000)),
-              static_cast<double>(floor.Count()), kBlock));
+              static_cast<double>(floor.Count()), kBlock) +
+       Format("; 1 ms is %.2fx the floor's median, so the count over it is mostly the spread of Wine's own path",
+              1000.0 / floor.Median()));
   const char* method = methodHolds ? nullptr : " (method check failed)";
   for (const int kind : {kLogOff, kLogOn}) {
     const Samples& real = samples[static_cast<std::size_t>(kind)];
