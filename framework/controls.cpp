@@ -310,6 +310,17 @@ LRESULT TWinControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
       if (!ownClass_) break;
       return 1;  // WM_PAINT covers everything; erasing first would only flicker
+    case WM_NCPAINT:
+      // Our own controls draw everything in their client area: a window without a
+      // frame, border or scroll bar has no non-client area for the system to paint.
+      if (ownClass_ && Parent() != nullptr) {
+        RECT window{};
+        RECT client{};
+        GetWindowRect(handle_.get(), &window);
+        GetClientRect(handle_.get(), &client);
+        if (window.right - window.left == client.right && window.bottom - window.top == client.bottom) return 0;
+      }
+      break;
     case WM_PAINT:
       if (!ownClass_) break;
       {
