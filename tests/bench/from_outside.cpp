@@ -418,7 +418,7 @@ int Executable() {
   if (file.empty()) throw std::runtime_error("cannot read the executable");
   const std::size_t stripped = SizeWithoutDebugInformation(file);
   Row("6", "executable size",
-      Format("%.0f KiB without debugging information (%.0f KiB as built, with it)",
+      Format("%.0f KiB without debugging information (the file: %.0f KiB)",
              static_cast<double>(stripped) / 1024.0, static_cast<double>(file.size()) / 1024.0),
       "report", "info");
 
