@@ -305,7 +305,7 @@ int StartUpTime() {
   startProgram();
   StartUp(minimal);
   StartUp(like);
-  constexpr int kStarts = 9;
+  const int kStarts = std::getenv("BENCH_QUICK") ? 3 : 15;
   std::vector<double> real;
   std::vector<double> floor;
   std::vector<double> likeFloor;
