@@ -443,15 +443,6 @@ int Executable() {
 
 int main(int argc, char** argv) {
   using namespace dorvane::bench;
-  const std::string mode = argc > 1 ? argv[1] : "";
-  try {
-    if (mode == "hook") return HookEndToEnd();
-    if (mode == "startup") return StartUpTime();
-    if (mode == "executable") return Executable();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "bench_outside %s: %s\n", mode.c_str(), e.what());
-    return 1;
-  }
-  std::fprintf(stderr, "usage: bench_outside hook|startup|executable\n");
-  return 2;
+  return RunMode("bench_outside", argc, argv,
+                 {{"hook", &HookEndToEnd}, {"startup", &StartUpTime}, {"executable", &Executable}});
 }

@@ -440,16 +440,6 @@ int Resources() {
 
 int main(int argc, char** argv) {
   using namespace dorvane::bench;
-  const std::string mode = argc > 1 ? argv[1] : "";
-  try {
-    if (mode == "hook") return HookCost();
-    if (mode == "change") return MonitorChange();
-    if (mode == "log") return Log();
-    if (mode == "resources") return Resources();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "bench_inprocess %s: %s\n", mode.c_str(), e.what());
-    return 1;
-  }
-  std::fprintf(stderr, "usage: bench_inprocess hook|change|log|resources\n");
-  return 2;
+  return RunMode("bench_inprocess", argc, argv,
+                 {{"hook", &HookCost}, {"change", &MonitorChange}, {"log", &Log}, {"resources", &Resources}});
 }

@@ -11,7 +11,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
+#include <initializer_list>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace dorvane::bench {
@@ -102,6 +106,26 @@ inline LRESULT FloorHookBody(HHOOK hook, int code, WPARAM wParam, LPARAM lParam)
   if (code < 0 || lParam == 0) return result;
   floorMonitor = MonitorFromPoint(reinterpret_cast<const MSLLHOOKSTRUCT*>(lParam)->pt, MONITOR_DEFAULTTONEAREST);
   return result;
+}
+
+// Runs the measurement that the first argument names; 1 when it threw, 2 for an
+// unknown name.
+inline int RunMode(const char* program, int argc, char** argv,
+                   std::initializer_list<std::pair<std::string_view, int (*)()>> modes) {
+  const std::string_view mode = argc > 1 ? argv[1] : "";
+  for (const auto& [name, run] : modes) {
+    if (name != mode) continue;
+    try {
+      return run();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s %s: %s\n", program, argv[1], e.what());
+      return 1;
+    }
+  }
+  std::string names;
+  for (const auto& entry : modes) names += (names.empty() ? "" : "|") + std::string(entry.first);
+  std::fprintf(stderr, "usage: %s %s\n", program, names.c_str());
+  return 2;
 }
 
 }  // namespace dorvane::bench
