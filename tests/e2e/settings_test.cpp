@@ -138,6 +138,17 @@ bool LogsAClick(const Program& program) {
   return WaitFor(1500, [&] { return ListItems(log).size() >= before + 2; });
 }
 
+// Nothing was restored: the window is centred on the primary monitor, not top-most,
+// and logs no click until its log switch is clicked (which shows that clicks land).
+void ExpectNothingRestored(const Program& program) {
+  HWND main = program.MainWindow();
+  EXPECT_TRUE(CentredOnThePrimaryMonitor(main));
+  EXPECT_FALSE(TopMost(main));
+  EXPECT_FALSE(LogsAClick(program));
+  ClickWindow(program.LogSwitch());
+  EXPECT_TRUE(LogsAClick(program)) << "the clicks land: logging was off before";
+}
+
 // Keeps a file read-only for the life of the object.
 class ReadOnly {
  public:
@@ -256,13 +267,8 @@ TEST(Settings, VersionMinusOneRestoresNothingAndTheCloseWritesEveryCurrentValue)
       file, SettingsFile(Joined(lines, {Switch(kSound, false), Switch(kLog, true), Switch(kOnTop, true)}))));
 
   Program program(Settings::Keep);
-  HWND main = program.MainWindow();
-  EXPECT_TRUE(CentredOnThePrimaryMonitor(main));
-  EXPECT_FALSE(TopMost(main));
-  EXPECT_FALSE(LogsAClick(program));
-  ClickWindow(program.LogSwitch());
-  EXPECT_TRUE(LogsAClick(program)) << "the clicks land: logging was off before";
-  const std::string where = RectangleOf(main);
+  ExpectNothingRestored(program);
+  const std::string where = RectangleOf(program.MainWindow());
   ASSERT_EQ(program.CloseAndWait(), 0u);
 
   std::map<std::string, std::string> values = Values(ReadFileBytes(file).value_or(""));
@@ -297,12 +303,7 @@ TEST(Settings, FlagsThatAreNoNumberAreReportedAndTheirLineOutlivesTheClose) {
   EXPECT_EQ(WindowText(box), L"Dorvane");
   DismissMessageBox(box);
   ASSERT_TRUE(program.AwaitMainWindow(30000));
-  HWND main = program.MainWindow();
-  EXPECT_TRUE(CentredOnThePrimaryMonitor(main));
-  EXPECT_FALSE(TopMost(main));
-  EXPECT_FALSE(LogsAClick(program));
-  ClickWindow(program.LogSwitch());
-  EXPECT_TRUE(LogsAClick(program)) << "the clicks land: logging was off before";
+  ExpectNothingRestored(program);
   ASSERT_EQ(program.CloseAndWait(), 0u);
 
   std::string after = ReadFileBytes(file).value_or("");
