@@ -157,10 +157,6 @@ void TFrmMain::ShowDetectedScreens() {
 void TFrmMain::UpdateCurrentMonitor() {
   POINT point{};
   if (!GetCursorPos(&point)) point = POINT{0, 0};
-  UpdateCurrentMonitorAt(point);
-}
-
-void TFrmMain::UpdateCurrentMonitorAt(POINT point) {
   if (const auto change = DetectMonitorChange(point)) ShowMonitorChange(*change);
 }
 
@@ -246,7 +242,6 @@ void TFrmMain::MouseEvent(unsigned message, const MSLLHOOKSTRUCT& event) {
     // any of them asked for one.
     change->sound = change->sound || (pending_.monitorChange && pending_.monitorChange->sound);
     pending_.monitorChange = change;
-    SchedulePendingView();
   }
   if (ToggleSwitchLogMouseAction->IsOn()) {
     if (const auto line = core::LogLine(message, event.pt.x, event.pt.y, event.mouseData)) {
@@ -259,7 +254,7 @@ void TFrmMain::MouseEvent(unsigned message, const MSLLHOOKSTRUCT& event) {
   }
   const bool timerShowsMove = message == WM_MOUSEMOVE && positionTimer_ &&
                               GetTickCount64() - positionShownAt_ < kPositionTimerLost;
-  if (!timerShowsMove || pending_.selectLastLine) SchedulePendingView();
+  if (!timerShowsMove || pending_.selectLastLine || pending_.monitorChange) SchedulePendingView();
 }
 
 LRESULT CALLBACK LowLevelMouseCallback(int nCode, WPARAM wParam, LPARAM lParam) {

@@ -70,9 +70,6 @@ class TFrmMain : public fw::TForm, private fw::EventBinder {
   void MouseEvent(unsigned message, const MSLLHOOKSTRUCT& event);
   // Finds the pointer's monitor from the cursor position and reacts to a change.
   void UpdateCurrentMonitor();
-  // The same, for the point of a hook event: inside the hook the cursor position
-  // is still the one before the event.
-  void UpdateCurrentMonitorAt(POINT point);
   int OldMonitorNum() const { return FOldMonitorNum; }
   // Shows what the hook left for the screen: the position, a change of monitor,
   // log lines and the selection of the last one. Runs from the message loop right

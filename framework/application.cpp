@@ -74,7 +74,15 @@ void TApplication::Terminate() {
   PostQuitMessage(0);
 }
 
-void TApplication::HandleException(std::exception_ptr error) { ShowException(ExceptionText(error)); }
+void TApplication::HandleException(std::exception_ptr error) noexcept {
+  try {
+    ShowException(ExceptionText(error));
+  } catch (...) {
+    // The report itself failed (its handler threw, or memory ran out): it runs
+    // inside window notifications and at the program's end, which nothing may
+    // leave by an exception, so the report is dropped.
+  }
+}
 
 void TApplication::ShowException(const std::wstring& text) {
   if (OnShowException) {

@@ -42,8 +42,9 @@ class TApplication : public TComponent {
   // The hidden window that stands for the application.
   HWND Handle() const { return window_.get(); }
 
-  // Shows the error's text in a message box; the caller goes on.
-  void HandleException(std::exception_ptr error);
+  // Shows the error's text in a message box; the caller goes on. Never throws:
+  // a report that fails to show is dropped.
+  void HandleException(std::exception_ptr error) noexcept;
   void ShowException(const std::wstring& text);
   // Replaces the message box, for tests.
   std::function<void(const std::wstring&)> OnShowException;

@@ -168,11 +168,8 @@ void TJvFormStorage::Reported(Step step) {
     step();
   } catch (...) {
     // These steps run inside window notifications, which nothing may leave by an
-    // exception, not even a report that fails.
-    try {
-      if (Application != nullptr) Application->HandleException(std::current_exception());
-    } catch (...) {
-    }
+    // exception; the report itself never throws.
+    if (Application != nullptr) Application->HandleException(std::current_exception());
   }
 }
 
@@ -193,17 +190,17 @@ void TJvFormStorage::AttachToForm() {
     if (!saved_) Reported([this] { SaveFormPlacement(); });
     if (previousOnDestroy_) previousOnDestroy_(sender);
   };
-  attached_ = true;
+  attachedForm_ = &form;
 }
 
 void TJvFormStorage::BeforeDestruction() {
   // The form outlives its components a little: it must not call into this one then.
-  if (!attached_) return;
-  TForm& form = Form();
-  form.OnShow = std::move(previousOnShow_);
-  form.OnCloseQuery = std::move(previousOnCloseQuery_);
-  form.OnDestroy = std::move(previousOnDestroy_);
-  attached_ = false;
+  // The form found at attachment is kept: by now the owner may be half destroyed.
+  TForm* form = std::exchange(attachedForm_, nullptr);
+  if (form == nullptr) return;
+  form->OnShow = std::move(previousOnShow_);
+  form->OnCloseQuery = std::move(previousOnCloseQuery_);
+  form->OnDestroy = std::move(previousOnDestroy_);
 }
 
 bool TJvFormStorage::VersionAccepted(int stored) const {

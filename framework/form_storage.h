@@ -85,7 +85,7 @@ class TJvFormStorage : public TComponent {
   TNotifyEvent previousOnShow_;
   TCloseQueryEvent previousOnCloseQuery_;
   TNotifyEvent previousOnDestroy_;
-  bool attached_ = false;
+  TForm* attachedForm_ = nullptr;  // set while the handlers above are in place
 };
 
 }  // namespace dorvane::fw

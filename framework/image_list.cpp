@@ -30,8 +30,8 @@ void TImageList::CheckResources() {
       throw std::runtime_error("Icon resource " + Narrow(name) + " not found");
     }
   }
-  std::vector<UniqueIcon> icons(names_.size());
-  icons_ = std::move(icons);
+  icons_.clear();
+  icons_.resize(names_.size());
 }
 
 HICON TImageList::Icon(int index) const {
