@@ -156,24 +156,17 @@ void RealBlock(bool logging, int count, Samples& samples, int& step) {
   HWND log = program.LogList();
   HWND panel = program.PositionPanel();
   if (log == nullptr || panel == nullptr) throw std::runtime_error("the main window lacks its log or position");
-  if (logging) {
-    e2e::ClickWindow(program.LogSwitch());
-    Sleep(300);
-  }
+  if (logging) e2e::ClickWindow(program.LogSwitch());
   SetCursorPos(kRowStart.x, kRowStart.y);
   Sleep(300);
-  const std::size_t linesBefore = e2e::ListItems(log).size();
   const POINT last = SendMoves(count, samples, step);
   // Every move reached the hook: the label shows the last one.
   const std::wstring text = L"X: " + std::to_wstring(last.x) + L"  Y: " + std::to_wstring(last.y);
   if (!e2e::WaitFor(5000, [&] { return e2e::ShowsText(panel, POINT{9, 5}, text); })) {
     throw std::runtime_error("the program's position label did not follow the moves");
   }
-  // The switch did what the block says: a click on the empty monitor is logged or not.
-  e2e::Click(MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
-  const std::size_t expected = linesBefore + (logging ? 2 : 0);
-  e2e::WaitFor(2000, [&] { return e2e::ListItems(log).size() == expected; });
-  if (e2e::ListItems(log).size() != expected) throw std::runtime_error("logging was not as the block needs");
+  // The switch did what the block says.
+  if (e2e::LogsAClick(program) != logging) throw std::runtime_error("logging was not as the block needs");
   if (program.CloseAndWait() != 0) throw std::runtime_error("the program did not end cleanly");
 }
 

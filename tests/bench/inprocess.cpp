@@ -172,7 +172,6 @@ int MonitorChange() {
   std::array<Samples, kKinds> whole{Samples(kRounds * kBlock), Samples(kRounds * kBlock)};
   int memoInside = 0;
   int missed = 0;
-  int changes = 0;
   int step = 0;
   for (int round = 0; round < kRounds; ++round) {
     for (int k = 0; k < kKinds; ++k) {
@@ -189,7 +188,6 @@ int MonitorChange() {
         hook[static_cast<std::size_t>(kind)].Add(inHook);
         whole[static_cast<std::size_t>(kind)].Add(end - start);
         if (kind != kChange) continue;
-        ++changes;
         // The memo after the message loop ran: only then may it show the change.
         const std::wstring after = WindowTextOf(memo);
         const std::wstring expected = L"Current Monitor (mdNearest) : " + std::to_wstring(next);
@@ -252,7 +250,6 @@ int MonitorChange() {
           Format("; outside: shell %.0f, sound %.0f; %.0f changes shown late or wrong", shown.shell - shown.shellInside,
                  shown.sounds - shown.soundsInside, missed),
       "0 inside, all shown", Verdict(clean && missed == 0 && shown.shell > 0 && shown.sounds > 0));
-  if (changes == 0) return 1;
   return 0;
 }
 

@@ -388,4 +388,13 @@ void ClickWindow(HWND window) {
   ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 
+bool LogsAClick(const Program& program) {
+  HWND log = program.LogList();
+  RECT toggle{};
+  GetWindowRect(program.LogSwitch(), &toggle);
+  const std::size_t before = ListItems(log).size();
+  ClickAt(toggle.right + 40, (toggle.top + toggle.bottom) / 2);
+  return WaitFor(1500, [&] { return ListItems(log).size() >= before + 2; });
+}
+
 }  // namespace dorvane::e2e

@@ -123,5 +123,9 @@ using input::PressKey;
 void ClickAt(int x, int y);
 void Wheel(int delta);
 void ClickWindow(HWND window);
+// Whether the program logs a click: the log switch's state, read through what it
+// does. The click lands on the note beside the switch, which takes neither the
+// focus nor the switch's state.
+bool LogsAClick(const Program& program);
 
 }  // namespace dorvane::e2e

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <string>
@@ -127,16 +128,6 @@ void MoveWindowTo(HWND window, int left, int top) {
   WaitFor(3000, [&] { return WindowRect(window).left == left && WindowRect(window).top == top; });
 }
 
-// Whether a click is logged: the log switch's state, read through what it does.
-// The click lands on the note beside the switch, which takes neither the focus
-// nor the switch's state.
-bool LogsAClick(const Program& program) {
-  HWND log = program.LogList();
-  const RECT toggle = WindowRect(program.LogSwitch());
-  const std::size_t before = ListItems(log).size();
-  ClickAt(toggle.right + 40, (toggle.top + toggle.bottom) / 2);
-  return WaitFor(1500, [&] { return ListItems(log).size() >= before + 2; });
-}
 
 // Nothing was restored: the window is centred on the primary monitor, not top-most,
 // and logs no click until its log switch is clicked (which shows that clicks land).
@@ -334,8 +325,9 @@ TEST(Settings, AReadOnlyFileIsAppliedAndKeepsItsBytes) {
   // Wine will not replace a read-only file by itself, so unchanged bytes alone would
   // not show that no write was tried; every try makes a temporary file beside it.
   const std::wstring folder = file.substr(0, file.rfind(L'\\'));
-  const HANDLE changes = FindFirstChangeNotificationW(folder.c_str(), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME);
-  ASSERT_NE(changes, INVALID_HANDLE_VALUE);
+  const std::unique_ptr<void, decltype(&FindCloseChangeNotification)> changes(
+      FindFirstChangeNotificationW(folder.c_str(), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME), &FindCloseChangeNotification);
+  ASSERT_NE(changes.get(), INVALID_HANDLE_VALUE);
 
   Program program(Settings::Keep);
   HWND main = program.MainWindow();
@@ -348,9 +340,9 @@ TEST(Settings, AReadOnlyFileIsAppliedAndKeepsItsBytes) {
   EXPECT_FALSE(LogsAClick(program));
   ASSERT_EQ(program.CloseAndWait(), 0u);
   EXPECT_EQ(ReadFileBytes(file), original) << "written at the close";
-  EXPECT_EQ(WaitForSingleObject(changes, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "a write was tried";
-  FindCloseChangeNotification(changes);
-  EXPECT_TRUE(GetFileAttributesW(file.c_str()) & FILE_ATTRIBUTE_READONLY);
+  EXPECT_EQ(WaitForSingleObject(changes.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "a write was tried";
+  const DWORD attributes = GetFileAttributesW(file.c_str());
+  EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY));
 }
 
 // A copy of the program under another name, in a folder of its own.
