@@ -69,7 +69,7 @@ struct ShownProgram {
   int sounds = 0;
   int shellInside = 0;
   int shell = 0;
-  ProgramFixture program;
+  ProgramFixture program{test::Settings::Fresh, test::Shell::AsSet};  // the real tray, as users have it
   app::TFrmMain& form = program.Form();
 
   ShownProgram() {

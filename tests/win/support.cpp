@@ -46,7 +46,9 @@ std::wstring SettingsFilePath() {
   return std::wstring(folder) + L"\\Ostrel Informatique\\Kestrine\\" + name;
 }
 
-ProgramFixture::ProgramFixture(Settings settings) : application_(std::make_unique<fw::TApplication>()) {
+ProgramFixture::ProgramFixture(Settings settings, Shell shell)
+    : sound_(app::ScreenChangeSound, [this] { ++sounds_; }), application_(std::make_unique<fw::TApplication>()) {
+  if (shell == Shell::Answered) shell_.emplace(fw::ShellNotifyIcon, [](DWORD, NOTIFYICONDATAW&) { return TRUE; });
   if (settings == Settings::Fresh) {
     SetFileAttributesW(SettingsFilePath().c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileW(SettingsFilePath().c_str());
@@ -55,15 +57,11 @@ ProgramFixture::ProgramFixture(Settings settings) : application_(std::make_uniqu
   application_->OnShowException = [this](const std::wstring& text) { reports_.push_back(text); };
   application_->Initialize();
   application_->SetMainFormOnTaskBar(true);
-  app::ScreenChangeSound = [this] { ++sounds_; };
   application_->CreateForm(app::DmMain);
   application_->CreateForm(app::FrmMain);
 }
 
-ProgramFixture::~ProgramFixture() {
-  application_.reset();
-  app::ScreenChangeSound = nullptr;
-}
+ProgramFixture::~ProgramFixture() = default;
 
 const fw::ClassInfo TTestForm::kClassInfo{"TTestForm", &fw::TForm::kClassInfo, nullptr, {}};
 

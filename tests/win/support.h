@@ -9,12 +9,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/UDmMain.h"
 #include "app/UFrmMain.h"
 #include "framework/application.h"
 #include "framework/forms.h"
+#include "framework/tray_icon.h"
 #include "real_input.h"
 
 namespace dorvane::test {
@@ -28,21 +30,46 @@ std::optional<std::string> ReadFileBytes(const std::wstring& path);
 // The settings file that this test executable uses, as the data module names it.
 std::wstring SettingsFilePath();
 
+// Replaces one of the program's replaceable functions (a seam) for as long as it
+// lives and puts the previous one back, so no test leaves its stand-in to the next.
+template <class Seam>
+class ScopedOverride {
+ public:
+  ScopedOverride(Seam& seam, Seam replacement) : seam_(seam), saved_(std::exchange(seam, std::move(replacement))) {}
+  ~ScopedOverride() { seam_ = std::move(saved_); }
+  ScopedOverride(const ScopedOverride&) = delete;
+  ScopedOverride& operator=(const ScopedOverride&) = delete;
+
+ private:
+  Seam& seam_;
+  Seam saved_;
+};
+
 // What a start does with the settings file an earlier test left: by default it
 // starts without one.
 enum class Settings { Fresh, Keep };
+
+// Who answers the program's notification-area requests. Wine's shell takes two
+// seconds to remove an icon, which every program end would pay; tests that are not
+// about the tray let the fixture answer them. Tests that watch the shell set the
+// seam themselves and ask the fixture to leave it.
+enum class Shell { Answered, AsSet };
 
 // The program as its entry creates it: application, data module, main window.
 // Errors that the application would show in a message box are collected instead.
 class ProgramFixture {
  public:
-  explicit ProgramFixture(Settings settings = Settings::Fresh);
+  explicit ProgramFixture(Settings settings = Settings::Fresh, Shell shell = Shell::Answered);
   ~ProgramFixture();
   app::TFrmMain& Form() { return *app::FrmMain; }
   const std::vector<std::wstring>& Reports() const { return reports_; }
   int Sounds() const { return sounds_; }
 
  private:
+  // Declared before the application, so they outlive it: its destruction still
+  // removes the icon and may play nothing, but through the stand-ins.
+  std::optional<ScopedOverride<decltype(fw::ShellNotifyIcon)>> shell_;
+  ScopedOverride<decltype(app::ScreenChangeSound)> sound_;
   std::unique_ptr<fw::TApplication> application_;
   std::vector<std::wstring> reports_;
   int sounds_ = 0;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,7 @@ class TrayTest : public testing::Test {
  protected:
   void SetUp() override {
     SetCursorPos(100, 100);
-    fw::ShellNotifyIcon = [this](DWORD message, NOTIFYICONDATAW& data) -> BOOL {
+    shell_.emplace(fw::ShellNotifyIcon, [this](DWORD message, NOTIFYICONDATAW& data) -> BOOL {
       calls_.push_back({message, data.hIcon});
       if (refusals_ > 0 && (message == NIM_ADD || message == NIM_MODIFY)) {
         --refusals_;
@@ -32,17 +33,13 @@ class TrayTest : public testing::Test {
         return FALSE;
       }
       return TRUE;
-    };
-    fw::TrackMenu = [this](const fw::TPopupMenu& menu, HWND, int, int) {
+    });
+    trackMenu_.emplace(fw::TrackMenu, [this](const fw::TPopupMenu& menu, HWND, int, int) {
       std::vector<std::wstring> lines;
       for (const fw::TMenuItem* item : menu.Items()) lines.push_back((item->Default() ? L"*" : L"") + item->Caption());
       menus_.push_back(lines);
       return choice_;
-    };
-  }
-  void TearDown() override {
-    fw::ShellNotifyIcon = [](DWORD message, NOTIFYICONDATAW& data) { return Shell_NotifyIconW(message, &data); };
-    fw::TrackMenu = nullptr;
+    });
   }
   int Count(DWORD message) const {
     int n = 0;
@@ -54,6 +51,8 @@ class TrayTest : public testing::Test {
     SendMessageW(tray.Handle(), WM_APP + 1, 1, MAKELPARAM(mouseMessage, 1));
   }
 
+  std::optional<ScopedOverride<decltype(fw::ShellNotifyIcon)>> shell_;
+  std::optional<ScopedOverride<decltype(fw::TrackMenu)>> trackMenu_;
   std::vector<ShellCall> calls_;
   std::vector<std::vector<std::wstring>> menus_;
   int refusals_ = 0;
@@ -68,7 +67,7 @@ MSLLHOOKSTRUCT At(int x, int y) {
 }
 
 TEST_F(TrayTest, ShowsTheDigitOfThePointersMonitorAndFollowsItOutsideTheHook) {
-  ProgramFixture program;
+  ProgramFixture program(Settings::Fresh, Shell::AsSet);
   app::TFrmMain& form = program.Form();
   PumpMessages(0);
   ASSERT_EQ(form.ImageListTrayIcon->Count(), 9);
@@ -91,7 +90,7 @@ TEST_F(TrayTest, ShowsTheDigitOfThePointersMonitorAndFollowsItOutsideTheHook) {
 }
 
 TEST_F(TrayTest, AnIndexWithoutImageShowsTheApplicationIcon) {
-  ProgramFixture program;
+  ProgramFixture program(Settings::Fresh, Shell::AsSet);
   app::TFrmMain& form = program.Form();
   PumpMessages(0);
   const HICON application = form.JvTrayIcon->ApplicationIcon();
@@ -114,7 +113,7 @@ TEST_F(TrayTest, AnIndexWithoutImageShowsTheApplicationIcon) {
 
 TEST_F(TrayTest, ARefusedAddIsTriedAgainOnATimerWithoutHoldingTheThread) {
   refusals_ = 3;  // the first add, then a change and an add more
-  ProgramFixture program;
+  ProgramFixture program(Settings::Fresh, Shell::AsSet);
   app::TFrmMain& form = program.Form();
   form.JvTrayIcon->SetRetryInterval(20);
   EXPECT_FALSE(form.JvTrayIcon->Shown());
@@ -138,7 +137,7 @@ TEST_F(TrayTest, ARefusedAddIsTriedAgainOnATimerWithoutHoldingTheThread) {
 TEST_F(TrayTest, ARefusalForAnotherReasonIsFinal) {
   refusals_ = 1;
   refusalError_ = ERROR_ACCESS_DENIED;
-  ProgramFixture program;
+  ProgramFixture program(Settings::Fresh, Shell::AsSet);
   app::TFrmMain& form = program.Form();
   form.JvTrayIcon->SetRetryInterval(20);
   PumpMessages(300);
@@ -147,7 +146,7 @@ TEST_F(TrayTest, ARefusalForAnotherReasonIsFinal) {
 }
 
 TEST_F(TrayTest, TheIconComesBackAfterAShellRestartAndAnEndOfSessionThatWasCancelled) {
-  ProgramFixture program;
+  ProgramFixture program(Settings::Fresh, Shell::AsSet);
   app::TFrmMain& form = program.Form();
   form.MouseEvent(core::mouse_message::kMove, At(2500, 500));
   PumpMessages(0);
@@ -167,7 +166,7 @@ TEST_F(TrayTest, TheIconComesBackAfterAShellRestartAndAnEndOfSessionThatWasCance
 }
 
 TEST_F(TrayTest, ASingleLeftClickOpensTheMenuOnlyAfterTheDoubleClickTime) {
-  ProgramFixture program;
+  ProgramFixture program(Settings::Fresh, Shell::AsSet);
   app::TFrmMain& form = program.Form();
   Callback(*form.JvTrayIcon, WM_LBUTTONUP);
   PumpMessages(static_cast<int>(GetDoubleClickTime()) / 2);
@@ -183,7 +182,7 @@ TEST_F(TrayTest, ASingleLeftClickOpensTheMenuOnlyAfterTheDoubleClickTime) {
 }
 
 TEST_F(TrayTest, MinimisingHidesToTheTrayAndADoubleClickRestoresWithoutAMenu) {
-  ProgramFixture program;
+  ProgramFixture program(Settings::Fresh, Shell::AsSet);
   app::TFrmMain& form = program.Form();
   form.Show();
   PumpMessages(50);
@@ -202,7 +201,7 @@ TEST_F(TrayTest, MinimisingHidesToTheTrayAndADoubleClickRestoresWithoutAMenu) {
 }
 
 TEST_F(TrayTest, TheMenuRestoresAndQuitsThroughItsActions) {
-  ProgramFixture program;
+  ProgramFixture program(Settings::Fresh, Shell::AsSet);
   app::TFrmMain& form = program.Form();
   form.Show();
   PumpMessages(50);
@@ -220,7 +219,7 @@ TEST_F(TrayTest, TheMenuRestoresAndQuitsThroughItsActions) {
 }
 
 TEST_F(TrayTest, ChangingTheDigitAHundredThousandTimesLeaksNoHandle) {
-  ProgramFixture program;
+  ProgramFixture program(Settings::Fresh, Shell::AsSet);
   app::TFrmMain& form = program.Form();
   const auto change = [&](int times) {
     for (int i = 0; i < times; ++i) {
@@ -241,7 +240,7 @@ TEST_F(TrayTest, ChangingTheDigitAHundredThousandTimesLeaksNoHandle) {
 
 TEST_F(TrayTest, DestructionRemovesTheIcon) {
   {
-    ProgramFixture program;
+    ProgramFixture program(Settings::Fresh, Shell::AsSet);
     PumpMessages(0);
     EXPECT_EQ(Count(NIM_DELETE), 0);
   }
