@@ -148,18 +148,19 @@ bool TJvTrayIcon::TryRequest(Pending what) {
   if (!ShellNotifyIcon) return false;
   switch (what) {
     case Pending::Add: {
-      // A refused add may have been carried out after all: a change tells.
       NOTIFYICONDATAW data = Data(NIF_MESSAGE | NIF_ICON | NIF_TIP);
-      if (triesLeft_ < kTries - 1 && ShellNotifyIcon(NIM_MODIFY, data)) {
-        shown_ = true;
-      } else if (ShellNotifyIcon(NIM_ADD, data)) {
-        shown_ = true;
-        NOTIFYICONDATAW version = Data(0);
-        version.uVersion = NOTIFYICON_VERSION;
-        ShellNotifyIcon(NIM_SETVERSION, version);
-      }
-      if (shown_) shownIcon_ = data.hIcon;
-      return shown_;
+      // A refused add may have been carried out after all, and an icon whose
+      // removal was refused is still there: a change tells.
+      const bool mayBeThere = retrying_ || shown_;
+      shown_ = (mayBeThere && ShellNotifyIcon(NIM_MODIFY, data)) || ShellNotifyIcon(NIM_ADD, data);
+      if (!shown_) return false;
+      shownIcon_ = data.hIcon;
+      // Whichever request put it there: the shell sends the menu's notifications
+      // (WM_CONTEXTMENU, NIN_KEYSELECT) only to an icon of this version.
+      NOTIFYICONDATAW version = Data(0);
+      version.uVersion = NOTIFYICON_VERSION;
+      ShellNotifyIcon(NIM_SETVERSION, version);
+      return true;
     }
     case Pending::Modify: {
       NOTIFYICONDATAW data = Data(NIF_ICON);
@@ -186,8 +187,8 @@ bool TJvTrayIcon::TryRequest(Pending what) {
 void TJvTrayIcon::Request(Pending what) {
   KillTimer(window_.get(), kRetryTimer);
   pending_ = Pending::None;
-  triesLeft_ = kTries;
-  --triesLeft_;
+  triesLeft_ = kTries - 1;
+  retrying_ = false;
   SetLastError(0);
   if (TryRequest(what)) return;
   const DWORD error = GetLastError();
@@ -204,6 +205,7 @@ void TJvTrayIcon::Retry() {
     return;
   }
   --triesLeft_;
+  retrying_ = true;
   SetLastError(0);
   const Pending what = pending_;
   const bool done = TryRequest(what);
@@ -290,7 +292,9 @@ LRESULT TJvTrayIcon::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (shown_) Request(Pending::Remove);
     return TRUE;
   }
-  if (message == WM_ENDSESSION && wParam == FALSE && active_ && !shown_) {
+  if (message == WM_ENDSESSION && wParam == FALSE && active_) {
+    // The ending was cancelled: the icon comes back, whatever its removal did (a
+    // refused removal still waiting for its retry is given up).
     Request(Pending::Add);
     return 0;
   }

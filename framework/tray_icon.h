@@ -84,6 +84,7 @@ class TJvTrayIcon : public TComponent {
   bool applyPosted_ = false;
   Pending pending_ = Pending::None;
   int triesLeft_ = 0;
+  bool retrying_ = false;  // the request now tried was refused before
   UINT retryInterval_ = 1000;
   POINT clickAt_{};
   bool releaseEndsDoubleClick_ = false;

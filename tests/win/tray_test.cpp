@@ -32,6 +32,11 @@ class TrayTest : public testing::Test {
         SetLastError(refusalError_);
         return FALSE;
       }
+      if (removalRefusals_ > 0 && message == NIM_DELETE) {
+        --removalRefusals_;
+        SetLastError(ERROR_TIMEOUT);
+        return FALSE;
+      }
       return TRUE;
     });
     trackMenu_.emplace(fw::TrackMenu, [this](const fw::TPopupMenu& menu, HWND, int, int) {
@@ -55,7 +60,8 @@ class TrayTest : public testing::Test {
   std::optional<ScopedOverride<decltype(fw::TrackMenu)>> trackMenu_;
   std::vector<ShellCall> calls_;
   std::vector<std::vector<std::wstring>> menus_;
-  int refusals_ = 0;
+  int refusals_ = 0;  // of adds and changes
+  int removalRefusals_ = 0;
   DWORD refusalError_ = 0;
   int choice_ = -1;
 };
@@ -134,6 +140,19 @@ TEST_F(TrayTest, ARefusedAddIsTriedAgainOnATimerWithoutHoldingTheThread) {
   EXPECT_EQ(std::vector<DWORD>(order.begin(), order.begin() + 4), expected);
 }
 
+TEST_F(TrayTest, AnAddThatSucceedsThroughAChangeStillSetsTheVersion) {
+  refusals_ = 1;  // the first add; the retry's change then finds the icon there
+  ProgramFixture program(Settings::Fresh, Shell::AsSet);
+  app::TFrmMain& form = program.Form();
+  form.JvTrayIcon->SetRetryInterval(20);
+  PumpMessages(3000, [&] { return form.JvTrayIcon->Shown(); });
+  ASSERT_TRUE(form.JvTrayIcon->Shown());
+  std::vector<DWORD> order;
+  for (const ShellCall& call : calls_) order.push_back(call.message);
+  const std::vector<DWORD> expected = {NIM_ADD, NIM_MODIFY, NIM_SETVERSION};
+  EXPECT_EQ(order, expected) << "without the version the shell sends no menu request";
+}
+
 TEST_F(TrayTest, ARefusalForAnotherReasonIsFinal) {
   refusals_ = 1;
   refusalError_ = ERROR_ACCESS_DENIED;
@@ -163,6 +182,22 @@ TEST_F(TrayTest, TheIconComesBackAfterAShellRestartAndAnEndOfSessionThatWasCance
   SendMessageW(form.JvTrayIcon->Handle(), WM_ENDSESSION, FALSE, 0);
   EXPECT_TRUE(form.JvTrayIcon->Shown());
   EXPECT_EQ(form.JvTrayIcon->ShownIcon(), current);
+}
+
+TEST_F(TrayTest, AnEndOfSessionCancelledWhileItsRemovalWaitsForARetryKeepsTheIcon) {
+  ProgramFixture program(Settings::Fresh, Shell::AsSet);
+  app::TFrmMain& form = program.Form();
+  form.JvTrayIcon->SetRetryInterval(20);
+  PumpMessages(0);
+  removalRefusals_ = 1;  // timed out: the shell still has the icon, so a change works
+  SendMessageW(form.JvTrayIcon->Handle(), WM_QUERYENDSESSION, 0, 0);
+  ASSERT_TRUE(form.JvTrayIcon->Shown()) << "the removal waits for its retry";
+  const int removals = Count(NIM_DELETE);
+  SendMessageW(form.JvTrayIcon->Handle(), WM_ENDSESSION, FALSE, 0);
+  PumpMessages(300);
+  EXPECT_EQ(Count(NIM_DELETE), removals) << "the cancelled ending's removal is not retried";
+  EXPECT_TRUE(form.JvTrayIcon->Shown());
+  EXPECT_EQ(calls_.back().message, static_cast<DWORD>(NIM_SETVERSION)) << "set up again, through a change";
 }
 
 TEST_F(TrayTest, ASingleLeftClickOpensTheMenuOnlyAfterTheDoubleClickTime) {
