@@ -501,7 +501,10 @@ void TWinControl::Notify(unsigned message) {
   HWND window = handle_.get();
   if (window == nullptr) return;
   if (message == CM_ENABLEDCHANGED) {
-    if (!Enabled() && Focused()) {
+    // The focus may sit on a control inside (a switch in a panel): a disabled
+    // window must not keep it, or keys would still reach that control.
+    HWND focused = GetFocus();
+    if (!Enabled() && focused != nullptr && (focused == window || IsChild(window, focused))) {
       if (HWND top = GetAncestor(window, GA_ROOT)) ::SetFocus(top);
     }
     EnableWindow(window, Enabled() ? TRUE : FALSE);

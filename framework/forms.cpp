@@ -91,6 +91,15 @@ TForm::TForm(TComponent* owner) : TWinControl(owner) {
 
 TForm::~TForm() = default;
 
+bool TForm::CanTakeFocus(HWND control) {
+  if (control == nullptr || !IsChild(Handle(), control) || !IsWindowVisible(control)) return false;
+  // A child of a disabled panel reports itself enabled; the panel's state counts.
+  for (HWND window = control; window != nullptr && window != Handle(); window = GetParent(window)) {
+    if (!IsWindowEnabled(window)) return false;
+  }
+  return true;
+}
+
 void TForm::LoadDefinition(const wchar_t* resourceName, EventBinder& binder) {
   ReadComponentTree(*this, core::ParseDefinition(DefinitionResource(resourceName)), binder);
 }
@@ -252,6 +261,15 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       Realign();
       return 0;
     }
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        HWND focused = GetFocus();
+        if (focused != nullptr && IsChild(Handle(), focused)) lastFocused_ = focused;
+      } else if (HIWORD(wParam) == 0 && CanTakeFocus(lastFocused_)) {
+        ::SetFocus(lastFocused_);
+        return 0;  // the default would give the focus to the form itself
+      }
+      break;
     case WM_MOVE: {
       RECT r{};
       GetWindowRect(Handle(), &r);

@@ -70,6 +70,7 @@ class TForm : public TWinControl, public AfterConstructionHook {
  private:
   void ApplyClientSize();
   void PlaceAtFirstShow();
+  bool CanTakeFocus(HWND control);
 
   int clientWidth_ = 0;
   int clientHeight_ = 0;
@@ -78,6 +79,10 @@ class TForm : public TWinControl, public AfterConstructionHook {
   TFormStyle formStyle_ = TFormStyle::fsNormal;
   int pixelsPerInch_ = kDesignPixelsPerInch;
   bool shown_ = false;
+  // The control that had the focus when the form last lost the activation; it gets
+  // the focus back when the form is activated again (after a restore, or a switch
+  // to another program and back) instead of the form itself.
+  HWND lastFocused_ = nullptr;
 };
 
 class TDataModule : public TComponent, public AfterConstructionHook {

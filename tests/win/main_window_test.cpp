@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,60 @@ TEST_F(MainWindowTest, OnlyTheLinkReactsToClicksAndItOpensTheMakersSecureAddress
   EXPECT_EQ(form.Label2->Cursor(), fw::TCursor::crHandPoint);
   EXPECT_TRUE(form.Label2->Font().Style() & fw::fsUnderline);
   EXPECT_EQ(form.Label2->Font().Color(), fw::clBlue);
+}
+
+// The main window shown and in the foreground, so that real keys reach it.
+void ShowInFront(app::TFrmMain& form) {
+  form.Show();
+  SetForegroundWindow(form.Handle());
+  PumpMessages(3000, [&] { return GetForegroundWindow() == form.Handle(); });
+}
+
+TEST_F(MainWindowTest, TheControlThatHadTheFocusGetsItBackAfterARestoreOrAReturnFromAnotherWindow) {
+  ProgramFixture program;
+  app::TFrmMain& form = program.Form();
+  ShowInFront(form);
+  form.Memo2->SetFocus();
+  ASSERT_TRUE(form.Memo2->Focused());
+
+  SendMessageW(form.Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  PumpMessages(50);
+  ASSERT_FALSE(IsWindowVisible(form.Handle()));
+  form.ActionRestore->Execute();
+  PumpMessages(3000, [&] { return form.Memo2->Focused(); });
+  EXPECT_TRUE(form.Memo2->Focused()) << "after the restore from the tray";
+
+  form.ToggleSwitchKeepApplicationOnTop->SetFocus();
+  std::unique_ptr<fw::TForm, fw::ComponentDeleter> other(new fw::TForm(fw::Application));
+  other->SetBounds(50, 50, 200, 100);
+  other->Show();
+  SetForegroundWindow(other->Handle());
+  PumpMessages(3000, [&] { return GetForegroundWindow() == other->Handle(); });
+  ASSERT_FALSE(form.ToggleSwitchKeepApplicationOnTop->Focused());
+  SetForegroundWindow(form.Handle());
+  PumpMessages(3000, [&] { return form.ToggleSwitchKeepApplicationOnTop->Focused(); });
+  EXPECT_TRUE(form.ToggleSwitchKeepApplicationOnTop->Focused()) << "after a switch to another window and back";
+}
+
+TEST_F(MainWindowTest, DisablingAPanelTakesTheFocusFromTheSwitchInsideSoSpaceNoLongerTogglesIt) {
+  ProgramFixture program;
+  app::TFrmMain& form = program.Form();
+  ShowInFront(form);
+  fw::TWinControl& toggle = *form.ToggleSwitchLogMouseAction;
+  toggle.SetFocus();
+  ASSERT_TRUE(toggle.Focused());
+  form.TitledPanelParameters->SetEnabled(false);
+  EXPECT_FALSE(toggle.Focused());
+  input::PressKey(VK_SPACE);
+  PumpMessages(300);
+  EXPECT_FALSE(form.ToggleSwitchLogMouseAction->Checked()) << "Space reached a switch in a disabled panel";
+
+  // The same keys do toggle it once the panel is enabled again: the check above can fail.
+  form.TitledPanelParameters->SetEnabled(true);
+  toggle.SetFocus();
+  input::PressKey(VK_SPACE);
+  PumpMessages(3000, [&] { return form.ToggleSwitchLogMouseAction->Checked(); });
+  EXPECT_TRUE(form.ToggleSwitchLogMouseAction->Checked());
 }
 
 TEST_F(MainWindowTest, TabGoesThroughTheMemosTheSwitchesAndTheLog) {
