@@ -154,8 +154,8 @@ class TWinControl : public TControl {
   void SetFocus();
   bool Focused() const;
   // Paints the control's client area, windowless children included, into `dc`
-  // with the client's top-left at (0, 0): what WM_PAINT shows, for tests and
-  // printing.
+  // with the client's top-left at (0, 0): what WM_PAINT shows. Tests read pictures
+  // through it.
   void PaintTo(HDC dc);
 
   // The control of this window, if the framework made the window.
@@ -200,7 +200,5 @@ class TWinControl : public TControl {
   bool tabStop_ = false;
   bool aligning_ = false;
 };
-
-void RegisterStandardClasses();
 
 }  // namespace dorvane::fw
