@@ -153,7 +153,9 @@ void TForm::SetFormStyle(TFormStyle style) {
 
 void TForm::FillCreateParams(CreateParams& params) {
   TWinControl::FillCreateParams(params);
-  params.style = WS_OVERLAPPED | WS_CAPTION | WS_THICKFRAME | WS_CLIPCHILDREN;
+  // A top-level window: of the base's styles only the disabled state applies (a
+  // form is shown by Show, after its placement, never at creation).
+  params.style = (params.style & WS_DISABLED) | WS_OVERLAPPED | WS_CAPTION | WS_THICKFRAME | WS_CLIPCHILDREN;
   if (borderIcons_ & biSystemMenu) params.style |= WS_SYSMENU;
   if (borderIcons_ & biMinimize) params.style |= WS_MINIMIZEBOX;
   if (borderIcons_ & biMaximize) params.style |= WS_MAXIMIZEBOX;
