@@ -27,9 +27,12 @@ inline constexpr IntegerRange kDefinitionSizes{0, 32767};
 
 // The highest density that the limits above are sized for.
 inline constexpr std::int32_t kMaxScaledDpi = 96 * 200;
-static_assert((std::int64_t{kDefinitionIntegers.max} + kDefinitionSizes.max) * kMaxScaledDpi / 96 <= INT32_MAX &&
-                  (std::int64_t{kDefinitionIntegers.min} - kDefinitionSizes.max) * kMaxScaledDpi / 96 >= INT32_MIN,
-              "a position plus a size at the highest density fits in 32 bits");
+// The span from the lowest position to the highest one plus a size, at the highest
+// density: it bounds every edge and every distance between two edges.
+inline constexpr std::int64_t kWidestScaledSpan =
+    (std::int64_t{kDefinitionIntegers.max} - kDefinitionIntegers.min + kDefinitionSizes.max) *
+    kMaxScaledDpi / 96;
+static_assert(kWidestScaledSpan <= INT32_MAX, "edges and distances at the highest density fit");
 
 // The value when `range` holds it; otherwise std::invalid_argument, whose text
 // names the value and the range ("40000 is out of range (0 to 32767)").

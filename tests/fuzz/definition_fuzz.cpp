@@ -76,22 +76,24 @@ Align AlignOf(const Node& node) {
 std::int32_t Scaled(std::int32_t value, std::int32_t dpi) {
   const std::int32_t scaled = ScaleForDpi(value, dpi, 96);
   const std::int64_t product = std::int64_t{value} * dpi;
-  Check(scaled == (product >= 0 ? product + 48 : product - 48) / 96, "scaling within the limits is exact");
+  Check(scaled == (product >= 0 ? product + 48 : product - 48) / 96,
+        "scaling within the limits is exact");
   return scaled;
 }
 
 // Docks the node's children into it as its window would, at the design density
 // and scaled, and goes on down the tree.
 void CheckLayout(const Node& node) {
-  const std::int32_t width =
-      Integer(node, "ClientWidth", kDefinitionSizes).value_or(Integer(node, "Width", kDefinitionSizes).value_or(0));
+  const std::int32_t width = Integer(node, "ClientWidth", kDefinitionSizes)
+                                 .value_or(Integer(node, "Width", kDefinitionSizes).value_or(0));
   const std::int32_t height = Integer(node, "ClientHeight", kDefinitionSizes)
                                   .value_or(Integer(node, "Height", kDefinitionSizes).value_or(0));
   for (const std::int32_t dpi : {96, 144, 480, kMaxScaledDpi}) {
     const Rect client = RectFromBounds(0, 0, Scaled(width, dpi), Scaled(height, dpi));
     std::vector<AlignItem> items;
     for (const Node& child : node.children) {
-      const std::int32_t left = Scaled(Integer(child, "Left", kDefinitionIntegers).value_or(0), dpi);
+      const std::int32_t left =
+          Scaled(Integer(child, "Left", kDefinitionIntegers).value_or(0), dpi);
       const std::int32_t top = Scaled(Integer(child, "Top", kDefinitionIntegers).value_or(0), dpi);
       const std::int32_t w = Scaled(Integer(child, "Width", kDefinitionSizes).value_or(0), dpi);
       const std::int32_t h = Scaled(Integer(child, "Height", kDefinitionSizes).value_or(0), dpi);
@@ -103,7 +105,8 @@ void CheckLayout(const Node& node) {
     }
     AlignItems(client, items);
     for (const AlignItem& item : items) {
-      Check(item.bounds.Width() >= 0 && item.bounds.Height() >= 0, "a docked control has no negative size");
+      Check(item.bounds.Width() >= 0 && item.bounds.Height() >= 0,
+            "a docked control has no negative size");
       if (item.align == Align::Client) {
         Check(item.bounds.left >= client.left && item.bounds.right <= client.right &&
                   item.bounds.top >= client.top && item.bounds.bottom <= client.bottom,
