@@ -33,23 +33,25 @@ void AlignItems(const Rect& client, std::span<AlignItem> items) {
     });
     for (AlignItem* item : group) {
       Rect& b = item->bounds;
-      const std::int32_t width = std::max(0, b.Width());
-      const std::int32_t height = std::max(0, b.Height());
+      // In 64 bits: an item may be larger than the room between its edge and the
+      // end of the 32-bit range.
+      const std::int64_t width = std::max<std::int64_t>(0, b.Width());
+      const std::int64_t height = std::max<std::int64_t>(0, b.Height());
       switch (side) {
         case Align::Top:
-          b = {free.left, free.top, free.right, free.top + height};
+          b = {free.left, free.top, free.right, ClampToInt32(free.top + height)};
           free.top = std::min(free.bottom, b.bottom);
           break;
         case Align::Bottom:
-          b = {free.left, free.bottom - height, free.right, free.bottom};
+          b = {free.left, ClampToInt32(free.bottom - height), free.right, free.bottom};
           free.bottom = std::max(free.top, b.top);
           break;
         case Align::Left:
-          b = {free.left, free.top, free.left + width, free.bottom};
+          b = {free.left, free.top, ClampToInt32(free.left + width), free.bottom};
           free.left = std::min(free.right, b.right);
           break;
         case Align::Right:
-          b = {free.right - width, free.top, free.right, free.bottom};
+          b = {ClampToInt32(free.right - width), free.top, free.right, free.bottom};
           free.right = std::max(free.left, b.left);
           break;
         default: b = free; break;
@@ -62,9 +64,10 @@ void AlignItems(const Rect& client, std::span<AlignItem> items) {
 
 std::int32_t ScaleForDpi(std::int32_t value, std::int32_t newDpi, std::int32_t oldDpi) {
   if (oldDpi <= 0 || newDpi == oldDpi) return value;
+  // Neither the product of two 32-bit values nor the rounding can leave 64 bits.
   const std::int64_t product = static_cast<std::int64_t>(value) * newDpi;
   const std::int64_t half = oldDpi / 2;
-  return static_cast<std::int32_t>((product >= 0 ? product + half : product - half) / oldDpi);
+  return ClampToInt32((product >= 0 ? product + half : product - half) / oldDpi);
 }
 
 }  // namespace dorvane::core

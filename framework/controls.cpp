@@ -51,8 +51,8 @@ const PropertyInfo kColor{
 const PropertyInfo kControlProperties[] = {
     IntegerProperty<TControl, &TControl::Left, &TControl::SetLeft>("Left"),
     IntegerProperty<TControl, &TControl::Top, &TControl::SetTop>("Top"),
-    IntegerProperty<TControl, &TControl::Width, &TControl::SetWidth>("Width"),
-    IntegerProperty<TControl, &TControl::Height, &TControl::SetHeight>("Height"),
+    IntegerProperty<TControl, &TControl::Width, &TControl::SetWidth, kNoDefault, core::kDefinitionSizes>("Width"),
+    IntegerProperty<TControl, &TControl::Height, &TControl::SetHeight, kNoDefault, core::kDefinitionSizes>("Height"),
     EnumProperty<TControl, &TControl::Align, &TControl::SetAlign, kAlignNames, TAlign::alNone>("Align"),
     TextProperty<TControl, &TControl::Caption, &TControl::SetCaption>("Caption"),
     kColor,
@@ -101,12 +101,20 @@ void TControl::SetParent(TWinControl* parent) {
   if (parent_ != nullptr) {
     parent_->InsertControl(this);
     if (parentFont_) AdoptFont(parent_->Font());
-    if (parentColor_) color_ = parent_->Color();
+    // Through the setter, so that the change repaints and reaches this control's
+    // own children (a titled panel's labels, made before it had a parent).
+    if (parentColor_) SetParentColor(true);
   }
 }
 
 void TControl::SetParentComponent(TComponent* parent) {
-  if (auto* windowed = dynamic_cast<TWinControl*>(parent)) SetParent(windowed);
+  if (parent == nullptr) {
+    SetParent(nullptr);
+    return;
+  }
+  auto* windowed = dynamic_cast<TWinControl*>(parent);
+  if (windowed == nullptr) throw std::invalid_argument(Narrow(parent->Name()) + " has no window to hold a control");
+  SetParent(windowed);
 }
 
 TComponent* TControl::ParentComponent() const { return parent_; }
@@ -118,7 +126,7 @@ void TControl::AdoptFont(const TFont& font) {
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
-  const core::Rect next{left, top, left + width, top + height};
+  const core::Rect next = core::RectFromBounds(left, top, width, height);
   if (next == bounds_) return;
   if (!IsWindowed() && parent_ != nullptr) {
     // One request for old and new places together: each is a round trip to the
@@ -191,8 +199,7 @@ void TControl::Notify(unsigned message) {
 
 void TControl::ScaleForDpi(int newDpi, int oldDpi) {
   const auto scale = [&](int v) { return core::ScaleForDpi(v, newDpi, oldDpi); };
-  bounds_ = {scale(bounds_.left), scale(bounds_.top), scale(bounds_.left) + scale(Width()),
-             scale(bounds_.top) + scale(Height())};
+  bounds_ = core::RectFromBounds(scale(bounds_.left), scale(bounds_.top), scale(Width()), scale(Height()));
   adoptingFont_ = true;
   font_.ScaleTo(newDpi);
   adoptingFont_ = false;
@@ -283,6 +290,21 @@ void TWinControl::HandleCreated() {
   Realign();
 }
 
+void TWinControl::RecreateWnd() {
+  HWND old = handle_.get();
+  if (old == nullptr) return;
+  const bool focused = GetFocus() == old;
+  HWND above = GetWindow(old, GW_HWNDPREV);
+  KeepWindowState();
+  // WM_NCDESTROY lets go of the handle, and of those of windowed children, which
+  // HandleCreated makes again.
+  DestroyWindow(old);
+  CreateWindowHandle();
+  SetWindowPos(handle_.get(), above != nullptr ? above : HWND_TOP, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  if (focused) ::SetFocus(handle_.get());
+}
+
 LRESULT CALLBACK TWinControl::WindowProcedure(HWND window, UINT message, WPARAM wParam,
                                               LPARAM lParam) {
   TWinControl* self = FromHandle(window);
@@ -341,14 +363,22 @@ LRESULT TWinControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDBLCLK: {
       const int x = static_cast<short>(LOWORD(lParam));
       const int y = static_cast<short>(HIWORD(lParam));
-      pressed_ = ControlAt(x, y);
-      if (pressed_ != nullptr) {
+      pressed_ = nullptr;
+      if (TControl* target = ControlAt(x, y)) {
+        // Capture first: taking it may tell this window that an earlier capture
+        // of its own ended.
         SetCapture(handle_.get());
-        pressed_->MouseDown(x, y);
+        pressed_ = target;
+        target->MouseDown(x, y);
         return 0;
       }
       break;
     }
+    case WM_CAPTURECHANGED:
+      // The press is over once another window has the mouse (a menu, a drag, a
+      // dialog): a release that comes later is no click.
+      if (reinterpret_cast<HWND>(lParam) != handle_.get()) pressed_ = nullptr;
+      break;
     case WM_LBUTTONUP:
       if (TControl* pressed = std::exchange(pressed_, nullptr)) {
         ReleaseCapture();

@@ -166,6 +166,12 @@ class TWinControl : public TControl {
   virtual void CreateWindowHandle();
   // Once the window exists: push the state kept so far into it.
   virtual void HandleCreated();
+  // Makes the window again, in the same place among its siblings and with the
+  // focus if it had it, for the styles that a system control reads only when it
+  // is created. Nothing happens before the window exists.
+  void RecreateWnd();
+  // Runs before RecreateWnd destroys the window: keep what only the window holds.
+  virtual void KeepWindowState() {}
   virtual LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam);
   // Fills the background with Color, then paints the windowless children.

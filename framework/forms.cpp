@@ -64,8 +64,8 @@ const PropertyInfo kBorderIcons{
 
 const PropertyInfo kFormProperties[] = {
     kBorderIcons,
-    IntegerProperty<TForm, &ClientHeightOf, &SetClientHeight>("ClientHeight"),
-    IntegerProperty<TForm, &ClientWidthOf, &SetClientWidth>("ClientWidth"),
+    IntegerProperty<TForm, &ClientHeightOf, &SetClientHeight, kNoDefault, core::kDefinitionSizes>("ClientHeight"),
+    IntegerProperty<TForm, &ClientWidthOf, &SetClientWidth, kNoDefault, core::kDefinitionSizes>("ClientWidth"),
     EnumProperty<TForm, &TForm::FormStyle, &TForm::SetFormStyle, kFormStyleNames, TFormStyle::fsNormal>("FormStyle"),
     BooleanProperty<TControl, &TControl::ParentColor, &TControl::SetParentColor, false>("ParentColor"),
     EnumProperty<TForm, &TForm::Position, &TForm::SetPosition, kPositionNames, TPosition::poDesigned>("Position"),

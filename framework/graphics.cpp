@@ -1,6 +1,7 @@
 #include "framework/graphics.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "core/layout.h"
 
@@ -84,7 +85,9 @@ HFONT TFont::Handle() const {
 }
 
 void TFont::Changed() {
-  handle_.reset();
+  // The old font lives until the controls that show it have been given the new
+  // one: a window must never hold a deleted font, not even for one message.
+  const UniqueFont previous = std::move(handle_);
   if (OnChange) OnChange();
 }
 

@@ -41,7 +41,17 @@ void ReadChildren(TComponent& root, TComponent& container, const core::Node& nod
     created.push_back(component);
     component->BeginLoading();
     component->SetName(Widen(child.name));
-    component->SetParentComponent(&container);
+    try {
+      component->SetParentComponent(&container);
+    } catch (const std::exception& e) {
+      throw std::runtime_error("Error reading " + child.name + ": " + e.what());
+    }
+    // Below the root, a component must really be held by the one it is written
+    // in; one that its container does not take would silently move elsewhere.
+    if (&container != &root && component->ParentComponent() != &container) {
+      throw std::runtime_error("Error reading " + child.name + ": " + Narrow(container.Name()) +
+                               " cannot hold a " + child.className);
+    }
     ApplyProperties(*component, child, binder);
     ReadChildren(root, *component, child, binder, created);
   }

@@ -18,13 +18,7 @@ constexpr EnumName<unsigned> kFontStyleNames[] = {
 
 }  // namespace
 
-int Int(const core::Value& value) {
-  const std::int64_t v = AsInteger(value);
-  if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
-    throw std::invalid_argument("integer out of range");
-  }
-  return static_cast<int>(v);
-}
+int Int(const core::Value& value, core::IntegerRange range) { return core::IntegerInRange(AsInteger(value), range); }
 
 TColor ColorFromValue(const core::Value& value) {
   if (std::holds_alternative<std::int64_t>(value)) {

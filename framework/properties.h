@@ -14,6 +14,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/definition_limits.h"
 #include "framework/component.h"
 #include "framework/controls.h"
 #include "framework/graphics.h"
@@ -32,8 +33,9 @@ const T& As(const TComponent& component) {
 }
 
 inline core::Value BooleanValue(bool value) { return core::Identifier{value ? "True" : "False"}; }
-// A 32-bit integer; anything outside that range is an error in the definition.
-int Int(const core::Value& value);
+// An integer inside `range` (by default the range of every definition integer);
+// anything outside it is an error in the definition.
+int Int(const core::Value& value, core::IntegerRange range = core::kDefinitionIntegers);
 TColor ColorFromValue(const core::Value& value);
 // A colour as definitions write it: by name where it has one.
 core::Value ColorValue(TColor color);
@@ -112,9 +114,11 @@ constexpr PropertyInfo BooleanProperty(std::string_view name) {
           [](const TComponent& c) { return BooleanValue(std::invoke(Get, As<C>(c))); }};
 }
 
-template <typename C, auto Get, auto Set, auto Default = kNoDefault>
+// `Range` bounds what a definition may state; see core/definition_limits.h.
+template <typename C, auto Get, auto Set, auto Default = kNoDefault,
+          core::IntegerRange Range = core::kDefinitionIntegers>
 constexpr PropertyInfo IntegerProperty(std::string_view name) {
-  return {name, [](TComponent& c, const core::Value& v, EventBinder&) { std::invoke(Set, As<C>(c), Int(v)); },
+  return {name, [](TComponent& c, const core::Value& v, EventBinder&) { std::invoke(Set, As<C>(c), Int(v, Range)); },
           [](const TComponent& c) -> std::optional<core::Value> {
             const int value = std::invoke(Get, As<C>(c));
             if (detail::IsDefault<Default>(value)) return std::nullopt;

@@ -1,7 +1,9 @@
 #include "framework/stdctrls.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
+#include <utility>
 
 #include "framework/paint.h"
 #include "framework/properties.h"
@@ -25,6 +27,11 @@ constexpr EnumName<TBevelShape> kBevelShapeNames[] = {
 constexpr EnumName<TBevelStyle> kBevelStyleNames[] = {{"bsLowered", TBevelStyle::bsLowered},
                                                       {"bsRaised", TBevelStyle::bsRaised}};
 
+// A list box's lines are at most 255 pixels high (LB_SETITEMHEIGHT); a bevel is at
+// least one pixel wide.
+constexpr core::IntegerRange kItemHeights{1, 255};
+constexpr core::IntegerRange kBevelWidths{1, core::kDefinitionSizes.max};
+
 const PropertyInfo kLabelProperties[] = {
     EnumProperty<TLabel, &TLabel::Alignment, &TLabel::SetAlignment, kAlignmentNames, TAlignment::taLeftJustify>(
         "Alignment"),
@@ -36,6 +43,7 @@ const PropertyInfo kLabelProperties[] = {
 const PropertyInfo kMemoProperties[] = {
     EnumProperty<TMemo, &TMemo::BorderStyle, &TMemo::SetBorderStyle, kBorderStyleNames, TBorderStyle::bsSingle>(
         "BorderStyle"),
+    BooleanProperty<TMemo, &TMemo::HideSelection, &TMemo::SetHideSelection, true>("HideSelection"),
     TextListProperty<TMemo, &TMemo::Lines, &TMemo::SetLines>("Lines.Strings"),
     BooleanProperty<TControl, &TControl::ParentColor, &TControl::SetParentColor, false>("ParentColor"),
     BooleanProperty<TMemo, &TMemo::ReadOnly, &TMemo::SetReadOnly, false>("ReadOnly"),
@@ -48,7 +56,7 @@ const PropertyInfo kMemoProperties[] = {
 const PropertyInfo kListBoxProperties[] = {
     EnumProperty<TListBox, &TListBox::BorderStyle, &TListBox::SetBorderStyle, kBorderStyleNames,
                  TBorderStyle::bsSingle>("BorderStyle"),
-    IntegerProperty<TListBox, &TListBox::ItemHeight, &TListBox::SetItemHeight, 13>("ItemHeight"),
+    IntegerProperty<TListBox, &TListBox::ItemHeight, &TListBox::SetItemHeight, 13, kItemHeights>("ItemHeight"),
     TextListProperty<TListBox, &TListBox::Items, &TListBox::SetItems>("Items.Strings"),
     BooleanProperty<TControl, &TControl::ParentColor, &TControl::SetParentColor, false>("ParentColor"),
     BooleanProperty<TWinControl, &TWinControl::TabStop, &TWinControl::SetTabStop, true>("TabStop"),
@@ -59,7 +67,8 @@ const PropertyInfo kPanelProperties[] = {
                  TBevelCut::bvNone>("BevelInner"),
     EnumProperty<TCustomPanel, &TCustomPanel::BevelOuter, &TCustomPanel::SetBevelOuter, kBevelCutNames,
                  TBevelCut::bvRaised>("BevelOuter"),
-    IntegerProperty<TCustomPanel, &TCustomPanel::BevelWidth, &TCustomPanel::SetBevelWidth, 1>("BevelWidth"),
+    IntegerProperty<TCustomPanel, &TCustomPanel::BevelWidth, &TCustomPanel::SetBevelWidth, 1, kBevelWidths>(
+        "BevelWidth"),
     BooleanProperty<TCustomPanel, &TCustomPanel::ShowCaption, &TCustomPanel::SetShowCaption, true>("ShowCaption"),
     EventProperty<TCustomPanel, &TCustomPanel::OnResize, "OnResize">(),
 };
@@ -137,7 +146,8 @@ void TLabel::AdjustSize() {
   const int width = Caption().empty() ? 0 : r.right - r.left;
   const int height = r.bottom - r.top;
   int left = Left();
-  if (alignment_ == TAlignment::taRightJustify) left = Left() + Width() - width;
+  // The right edge stays where it was.
+  if (alignment_ == TAlignment::taRightJustify) left = core::ClampToInt32(std::int64_t{BoundsRect().right} - width);
   SetBounds(left, Top(), width, height);
 }
 
@@ -170,7 +180,8 @@ void TMemo::FillCreateParams(CreateParams& params) {
   TWinControl::FillCreateParams(params);
   params.className = L"EDIT";
   params.style &= ~static_cast<DWORD>(WS_CLIPCHILDREN);
-  params.style |= ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | ES_NOHIDESEL;
+  params.style |= ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
+  if (!hideSelection_) params.style |= ES_NOHIDESEL;
   if (!wordWrap_) params.style |= ES_AUTOHSCROLL;
   if (readOnly_) params.style |= ES_READONLY;
   if (scrollBars_ == TScrollStyle::ssVertical || scrollBars_ == TScrollStyle::ssBoth) params.style |= WS_VSCROLL;
@@ -185,6 +196,24 @@ void TMemo::HandleCreated() {
   SetWindowTextW(window, pendingText_.c_str());
   pendingText_.clear();
   pendingText_.shrink_to_fit();
+  if (const auto kept = std::exchange(keptSelection_, std::nullopt)) {
+    SendMessageW(window, EM_SETSEL, kept->first, static_cast<LPARAM>(kept->second));
+  }
+}
+
+void TMemo::KeepWindowState() {
+  pendingText_ = Text();
+  DWORD start = 0;
+  DWORD end = 0;
+  SendMessageW(Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  keptSelection_.emplace(start, end);
+}
+
+void TMemo::SetHideSelection(bool value) {
+  if (value == hideSelection_) return;
+  hideSelection_ = value;
+  // The system's EDIT reads ES_NOHIDESEL only when it is created.
+  RecreateWnd();
 }
 
 LRESULT TMemo::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {

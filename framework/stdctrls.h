@@ -1,7 +1,9 @@
 #pragma once
 // The ordinary controls: label, memo, list box, panel and bevel.
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/controls.h"
@@ -67,15 +69,22 @@ class TMemo : public TWinControl {
   void SetReadOnly(bool value);
   TBorderStyle BorderStyle() const { return borderStyle_; }
   void SetBorderStyle(TBorderStyle value) { borderStyle_ = value; }
+  // The selection shows only while the memo has the focus, unless this is false.
+  bool HideSelection() const { return hideSelection_; }
+  void SetHideSelection(bool value);
 
  protected:
   void FillCreateParams(CreateParams& params) override;
   void HandleCreated() override;
+  void KeepWindowState() override;
   void TextChanged() override {}
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  std::wstring pendingText_;  // the text until the window exists
+  std::wstring pendingText_;  // the text until the window exists, or exists again
+  // The selection of a window being made again; nothing for a new one.
+  std::optional<std::pair<DWORD, DWORD>> keptSelection_;
+  bool hideSelection_ = true;
   TScrollStyle scrollBars_ = TScrollStyle::ssNone;
   TBorderStyle borderStyle_ = TBorderStyle::bsSingle;
   bool wordWrap_ = true;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace dorvane::core {
@@ -96,11 +97,68 @@ TEST(ScaleForDpi, RoundsHalfAwayFromZeroLikeMulDiv) {
       {617, 144, 96, 926}, {555, 144, 96, 833}, {-12, 144, 96, -18},
       {75, 120, 96, 94},   {1, 144, 96, 2},     {-1, 144, 96, -2},
       {249, 96, 144, 166}, {5, 96, 96, 5},      {7, 96, 0, 7},
+      // The definition limits at 500 %, and results beyond 32 bits, which stop at
+      // the range's ends instead of wrapping.
+      {32767, 480, 96, 163835}, {-32768, 480, 96, -163840},
+      {INT32_MAX, 192, 96, INT32_MAX}, {INT32_MIN, 192, 96, INT32_MIN},
+      {INT32_MAX, INT32_MAX, 1, INT32_MAX}, {INT32_MIN, INT32_MAX, 1, INT32_MIN},
+      {INT32_MAX, INT32_MIN, 1, INT32_MIN}, {2000000000, 96, 144, 1333333333},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ScaleForDpi(c.value, c.newDpi, c.oldDpi), c.expected)
         << c.value << " " << c.newDpi << "/" << c.oldDpi;
   }
+}
+
+TEST(RectFromBounds, SumsStopAtTheEndsOfTheRangeAndSizesAreNeverNegative) {
+  struct Case {
+    std::int32_t left, top, width, height;
+    Rect expected;
+  };
+  const Case cases[] = {
+      {10, 20, 30, 40, {10, 20, 40, 60}},
+      {-5, -6, 5, 6, {-5, -6, 0, 0}},
+      {10, 20, -30, -1, {10, 20, 10, 20}},
+      {2000000000, 2000000000, 2000000000, 2000000000, {2000000000, 2000000000, INT32_MAX, INT32_MAX}},
+      {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, {INT32_MIN, INT32_MIN, -1, -1}},
+      {INT32_MAX, 0, INT32_MAX, 1, {INT32_MAX, 0, INT32_MAX, 1}},
+  };
+  for (const Case& c : cases) {
+    const Rect r = RectFromBounds(c.left, c.top, c.width, c.height);
+    EXPECT_EQ(r, c.expected) << c.left << "," << c.top << " " << c.width << "x" << c.height;
+    EXPECT_GE(r.Width(), 0);
+    EXPECT_GE(r.Height(), 0);
+  }
+}
+
+TEST(Rect, SizesOfRectanglesWiderThanTheRangeStopAtItsEnd) {
+  EXPECT_EQ((Rect{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}.Width()), INT32_MAX);
+  EXPECT_EQ((Rect{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN}.Height()), INT32_MIN);
+  EXPECT_EQ((Rect{-3, -4, 5, 6}.Width()), 8);
+}
+
+// Items as large as the 32-bit range: each sum of a container's edge and an
+// item's size leaves the range, and stops at its end.
+TEST(AlignItems, ItemsLargerThanTheRoomToTheRangesEndDockWithoutWrapping) {
+  std::vector<AlignItem> upperLeft = {
+      {Align::Top, {0, 0, 10, INT32_MAX}},
+      {Align::Left, {0, 0, INT32_MAX, 10}},
+      {Align::Client, {0, 0, 10, 10}},
+  };
+  AlignItems({100, 100, 300, 300}, upperLeft);
+  EXPECT_EQ(upperLeft[0].bounds, (Rect{100, 100, 300, INT32_MAX}));
+  EXPECT_EQ(upperLeft[1].bounds, (Rect{100, 300, INT32_MAX, 300}));
+  EXPECT_EQ(upperLeft[2].bounds, (Rect{300, 300, 300, 300}));
+
+  std::vector<AlignItem> lowerRight = {
+      {Align::Bottom, {0, INT32_MIN, 10, INT32_MAX}},
+      {Align::Right, {INT32_MIN, 0, INT32_MAX, 10}},
+      {Align::Client, {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}},
+  };
+  AlignItems({-300, -300, -100, -100}, lowerRight);
+  EXPECT_EQ(lowerRight[0].bounds, (Rect{-300, INT32_MIN, -100, -100}));
+  EXPECT_EQ(lowerRight[1].bounds, (Rect{INT32_MIN, -300, -100, -300}));
+  EXPECT_EQ(lowerRight[2].bounds, (Rect{-300, -300, -300, -300}));
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -9,8 +12,12 @@
 #include "app/UFrmMain.h"
 #include "components/Ostrel.Components.TitledPanel.h"
 #include "core/definition_text.h"
+#include "framework/forms.h"
 #include "framework/loader.h"
+#include "framework/properties.h"
 #include "framework/stdctrls.h"
+#include "picture.h"
+#include "real_input.h"
 #include "support.h"
 
 namespace dorvane::test {
@@ -81,6 +88,32 @@ TEST_F(FrameworkTest, DefinitionErrorsNameTheComponentAndProperty) {
       {"object F: TOtherForm\nend", "Definition of TOtherForm given to TTestForm"},
       {"object F: TTestForm\n object I: TImageList\n  Resources.Strings = (\n   'DIGIT1'\n   'DIGIT10')\n end\nend",
        "Icon resource DIGIT10 not found"},
+      // Numbers beyond what a window can take, which would overflow the layout's sums.
+      {"object F: TTestForm\n object P: TPanel\n  Left = 2000000000\n  Width = 2000000000\n end\nend",
+       "Error reading P.Left: 2000000000 is out of range (-32768 to 32767)"},
+      {"object F: TTestForm\n object P: TPanel\n  Top = -32769\n end\nend",
+       "Error reading P.Top: -32769 is out of range (-32768 to 32767)"},
+      {"object F: TTestForm\n object P: TPanel\n  Width = -1\n end\nend",
+       "Error reading P.Width: -1 is out of range (0 to 32767)"},
+      {"object F: TTestForm\n object L: TLabel\n  Height = 32768\n end\nend",
+       "Error reading L.Height: 32768 is out of range (0 to 32767)"},
+      {"object F: TTestForm\n  ClientWidth = 2000000000\nend",
+       "Error reading F.ClientWidth: 2000000000 is out of range (0 to 32767)"},
+      {"object F: TTestForm\n object L: TLabel\n  Font.Height = -40000\n end\nend",
+       "Error reading L.Font.Height: -40000 is out of range (-32768 to 32767)"},
+      {"object F: TTestForm\n object B: TListBox\n  ItemHeight = 0\n end\nend",
+       "Error reading B.ItemHeight: 0 is out of range (1 to 255)"},
+      {"object F: TTestForm\n object P: TOstrel_TitledPanel\n  TitleHeight = 99999\n end\nend",
+       "Error reading P.TitleHeight: 99999 is out of range (-32768 to 32767)"},
+      // Components written where nothing can hold them.
+      {"object F: TTestForm\n object L: TLabel\n  object M: TMemo\n  end\n end\nend",
+       "Error reading M: L has no window to hold a control"},
+      {"object F: TTestForm\n object I: TImageList\n  object L: TLabel\n  end\n end\nend",
+       "Error reading L: I has no window to hold a control"},
+      {"object F: TTestForm\n object P: TPanel\n  object A: TAction\n  end\n end\nend",
+       "Error reading A: P cannot hold a TAction"},
+      {"object F: TTestForm\n object A: TActionList\n  object M: TMenuItem\n  end\n end\nend",
+       "Error reading M: A cannot hold a TMenuItem"},
   };
   for (const Case& c : cases) {
     FormPtr form = NewForm();
@@ -91,6 +124,36 @@ TEST_F(FrameworkTest, DefinitionErrorsNameTheComponentAndProperty) {
       EXPECT_STREQ(e.what(), c.message);
     }
   }
+}
+
+TEST_F(FrameworkTest, AControlInADataModuleIsADefinitionError) {
+  std::unique_ptr<fw::TDataModule, fw::ComponentDeleter> module(new fw::TDataModule(&application_));
+  FormPtr binder = NewForm();
+  try {
+    fw::ReadComponentTree(*module, core::ParseDefinition("object D: TDataModule\n object P: TPanel\n end\nend"),
+                          *binder);
+    ADD_FAILURE() << "a panel in a data module loaded";
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(), "Error reading P: D has no window to hold a control");
+  }
+}
+
+TEST_F(FrameworkTest, NumbersAtTheEndsOfTheirRangesLoad) {
+  FormPtr form = NewForm();
+  form->Load(R"(object Form1: TTestForm
+  object Far: TPanel
+    Left = -32768
+    Top = 32767
+    Width = 32767
+    Height = 0
+  end
+  object Tall: TListBox
+    ItemHeight = 255
+  end
+end)");
+  const auto& farthest = fw::FindRequired<fw::TPanel>(*form, L"Far");
+  EXPECT_EQ(farthest.BoundsRect(), (core::Rect{-32768, 32767, -1, 32767}));
+  EXPECT_EQ(fw::FindRequired<fw::TListBox>(*form, L"Tall").ItemHeight(), 255);
 }
 
 TEST_F(FrameworkTest, DockingKeepsFixedSizesAsTheFormGrows) {
@@ -253,6 +316,222 @@ TEST_F(FrameworkTest, TheMainWindowWrittenAndReadBackWritesTheSameDefinition) {
   copy->Load(core::WriteDefinition(written));
   core::Node rewritten = fw::WriteComponentTree(*copy);
   EXPECT_EQ(core::WriteDefinition(rewritten), core::WriteDefinition(written));
+}
+
+// ---------------------------------------------------------------------------
+// Colours, fonts, the mouse and selections
+
+TEST_F(FrameworkTest, AControlGivenAParentTakesItsColourPassesItOnAndFollowsIt) {
+  FormPtr form = NewForm();
+  form->SetColor(fw::clWindow);
+  // Built before it has a parent, as a component's constructor builds its parts.
+  auto* panel = new fw::TPanel(form.get());
+  auto* label = new fw::TLabel(form.get());
+  label->SetParent(panel);
+  auto* own = new fw::TLabel(form.get());
+  own->SetParent(panel);
+  own->SetColor(fw::clLime);
+  auto* inner = new fw::TPanel(form.get());
+  inner->SetParent(panel);
+  auto* innerLabel = new fw::TLabel(form.get());
+  innerLabel->SetParent(inner);
+  ASSERT_EQ(label->Color(), fw::clBtnFace);
+
+  panel->SetParent(form.get());
+  for (const fw::TControl* c : {static_cast<fw::TControl*>(panel), static_cast<fw::TControl*>(label),
+                                static_cast<fw::TControl*>(inner), static_cast<fw::TControl*>(innerLabel)}) {
+    EXPECT_EQ(c->Color(), fw::clWindow) << c->ClassType().name;
+  }
+  EXPECT_EQ(own->Color(), fw::clLime) << "a colour of its own stays";
+
+  form->SetColor(fw::clBlue);
+  EXPECT_EQ(label->Color(), fw::clBlue);
+  EXPECT_EQ(innerLabel->Color(), fw::clBlue);
+  EXPECT_EQ(own->Color(), fw::clLime);
+}
+
+TEST_F(FrameworkTest, TheTitledPanelsCloseGlyphSitsOnThePanelsColourNotButtonFace) {
+  FormPtr form = NewForm();
+  form->Load(R"(object Form1: TTestForm
+  Color = clWindow
+  object Panel1: TOstrel_TitledPanel
+    Width = 200
+    ShowCloseButton = True
+  end
+end)");
+  auto& panel = fw::FindRequired<TOstrel_TitledPanel>(*form, L"Panel1");
+  const fw::TLabel& close = *panel.LabelCloseButton();
+  EXPECT_EQ(close.Color(), fw::clWindow);
+  const Picture picture(panel);
+  const core::Rect& r = close.BoundsRect();
+  const Box box{r.left, r.top, r.right, r.bottom};
+  ASSERT_FALSE(box.Empty());
+  const auto is = [](int systemColor) { return [systemColor](COLORREF c) { return c == GetSysColor(systemColor); }; };
+  EXPECT_EQ(picture.Count(is(COLOR_BTNFACE), box), 0) << "close glyph box " << box;
+  EXPECT_GT(picture.Count(is(COLOR_WINDOW), box), 0);
+}
+
+// A memo that notes, at each WM_SETFONT, whether the font its window held until
+// then is still a font.
+class FontWatchingMemo : public fw::TMemo {
+ public:
+  using fw::TMemo::TMemo;
+  std::vector<bool> heldFontAlive;
+
+ protected:
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_SETFONT) {
+      if (auto held = reinterpret_cast<HGDIOBJ>(DefaultHandler(WM_GETFONT, 0, 0))) {
+        heldFontAlive.push_back(GetObjectType(held) == OBJ_FONT);
+      }
+    }
+    return fw::TMemo::WndProc(message, wParam, lParam);
+  }
+};
+
+TEST_F(FrameworkTest, AWindowGetsItsNewFontBeforeTheOldOneIsDeleted) {
+  FormPtr form = NewForm();
+  auto* own = new FontWatchingMemo(form.get());
+  own->SetParent(form.get());
+  auto* following = new FontWatchingMemo(form.get());
+  following->SetParent(form.get());
+  form->HandleNeeded();
+  ASSERT_TRUE(own->HandleAllocated());
+  own->heldFontAlive.clear();
+  following->heldFontAlive.clear();
+
+  own->Font().SetHeight(-20);                // the control's own font
+  form->Font().SetName(L"Tahoma");           // a font taken from the parent
+  form->ScaleForDpi(144, 96);                // a new density
+  EXPECT_EQ(own->heldFontAlive, (std::vector<bool>{true, true}));
+  EXPECT_EQ(following->heldFontAlive, (std::vector<bool>{true, true}));
+}
+
+TEST_F(FrameworkTest, APressWhoseCaptureWasLostIsNoClickOnRelease) {
+  FormPtr form = NewForm();
+  form->Load(R"(object Form1: TTestForm
+  ClientWidth = 200
+  ClientHeight = 100
+  object Panel1: TPanel
+    Align = alClient
+    object Link: TLabel
+      Left = 10
+      Top = 10
+      Caption = 'www.example'
+      OnClick = LinkClick
+    end
+  end
+end)");
+  form->Show();
+  auto& panel = fw::FindRequired<fw::TPanel>(*form, L"Panel1");
+  const core::Rect& r = fw::FindRequired<fw::TLabel>(*form, L"Link").BoundsRect();
+  const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  HWND window = panel.Handle();
+
+  // Capture lost to nobody, then to another window (a menu, a dialog).
+  for (HWND taker : {static_cast<HWND>(nullptr), form->Handle()}) {
+    SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ASSERT_EQ(GetCapture(), window);
+    if (taker == nullptr) {
+      ReleaseCapture();
+    } else {
+      SetCapture(taker);
+    }
+    SendMessageW(window, WM_LBUTTONUP, 0, at);
+    ReleaseCapture();
+    EXPECT_TRUE(form->calls.empty()) << "released after the capture went to " << taker;
+  }
+
+  // A press and release with the capture kept is still a click.
+  SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageW(window, WM_LBUTTONUP, 0, at);
+  EXPECT_EQ(form->calls, (std::vector<std::string>{"LinkClick(Link)"}));
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+
+// The pixels of `color` in the window's client area as the window paints it.
+int PrintedPixels(HWND window, COLORREF color) {
+  RECT r{};
+  GetClientRect(window, &r);
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, r.right, r.bottom);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ previous = SelectObject(memory, bitmap);
+  SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT | PRF_ERASEBKGND);
+  const std::vector<std::uint32_t> pixels = input::DcPixels(memory, r);
+  SelectObject(memory, previous);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  const std::uint32_t wanted = (GetRValue(color) << 16) | (GetGValue(color) << 8) | GetBValue(color);
+  return static_cast<int>(std::count(pixels.begin(), pixels.end(), wanted));
+}
+
+TEST_F(FrameworkTest, AMemoHidesItsSelectionWithoutTheFocusUnlessHideSelectionIsFalse) {
+  FormPtr form = NewForm();
+  form->Load(R"(object Form1: TTestForm
+  ClientWidth = 300
+  ClientHeight = 200
+  object Hiding: TMemo
+    Width = 200
+    Height = 50
+    Lines.Strings = (
+      'selected text')
+  end
+  object Showing: TMemo
+    Top = 60
+    Width = 200
+    Height = 50
+    HideSelection = False
+    Lines.Strings = (
+      'selected text')
+  end
+  object Other: TListBox
+    Top = 120
+  end
+end)");
+  form->Show();
+  auto& hiding = fw::FindRequired<fw::TMemo>(*form, L"Hiding");
+  auto& showing = fw::FindRequired<fw::TMemo>(*form, L"Showing");
+  auto& other = fw::FindRequired<fw::TListBox>(*form, L"Other");
+  const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+  EXPECT_TRUE(hiding.HideSelection());
+  EXPECT_FALSE(showing.HideSelection());
+
+  for (fw::TMemo* memo : {&hiding, &showing}) {
+    SendMessageW(memo->Handle(), EM_SETSEL, 0, -1);
+    memo->SetFocus();
+    EXPECT_GT(PrintedPixels(memo->Handle(), highlight), 0) << fw::Narrow(memo->Name()) << " with the focus";
+  }
+  other.SetFocus();
+  EXPECT_EQ(PrintedPixels(hiding.Handle(), highlight), 0) << "the selection hides with the focus gone";
+  EXPECT_GT(PrintedPixels(showing.Handle(), highlight), 0) << "HideSelection false keeps it shown";
+
+  // Changed on a memo whose window exists, which the system's EDIT takes only at
+  // its creation: the window is made again with its text, selection, place and focus.
+  const long windows = fw::HandleCounts::Live(fw::HandleKind::Window);
+  hiding.SetFocus();
+  SendMessageW(hiding.Handle(), EM_SETSEL, 2, 8);
+  hiding.SetHideSelection(false);
+  EXPECT_EQ(fw::HandleCounts::Live(fw::HandleKind::Window), windows);
+  EXPECT_EQ(hiding.Text(), L"selected text");
+  DWORD start = 0;
+  DWORD end = 0;
+  SendMessageW(hiding.Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  EXPECT_EQ(start, 2u);
+  EXPECT_EQ(end, 8u);
+  EXPECT_EQ(GetFocus(), hiding.Handle());
+  EXPECT_EQ(GetParent(hiding.Handle()), form->Handle());
+  EXPECT_EQ(ChildRect(hiding), (core::Rect{0, 0, 200, 50}));
+  EXPECT_EQ(GetWindow(form->Handle(), GW_CHILD), hiding.Handle()) << "first in tab order, as before";
+  other.SetFocus();
+  EXPECT_GT(PrintedPixels(hiding.Handle(), highlight), 0);
+
+  const core::Node written = fw::WriteComponentTree(*form);
+  EXPECT_EQ(FindProperty(*FindNode(written, "Hiding"), "HideSelection")->value, fw::BooleanValue(false));
+  hiding.SetHideSelection(true);
+  EXPECT_EQ(FindProperty(*FindNode(fw::WriteComponentTree(*form), "Hiding"), "HideSelection"), nullptr)
+      << "true is the declared default";
 }
 
 }  // namespace
