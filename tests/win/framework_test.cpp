@@ -321,6 +321,17 @@ TEST_F(FrameworkTest, TheMainWindowWrittenAndReadBackWritesTheSameDefinition) {
 // ---------------------------------------------------------------------------
 // Colours, fonts, the mouse and selections
 
+TEST_F(FrameworkTest, AFormDisabledBeforeItsWindowExistsGetsADisabledWindow) {
+  for (const bool enabled : {true, false}) {
+    SCOPED_TRACE(enabled);
+    FormPtr form = NewForm();
+    form->SetEnabled(enabled);
+    form->HandleNeeded();
+    EXPECT_EQ(IsWindowEnabled(form->Handle()) != FALSE, enabled);
+    EXPECT_FALSE(IsWindowVisible(form->Handle())) << "a form shows only through Show";
+  }
+}
+
 TEST_F(FrameworkTest, AControlGivenAParentTakesItsColourPassesItOnAndFollowsIt) {
   FormPtr form = NewForm();
   form->SetColor(fw::clWindow);
