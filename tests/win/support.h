@@ -9,12 +9,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/UDmMain.h"
 #include "app/UFrmMain.h"
 #include "framework/application.h"
 #include "framework/forms.h"
+#include "framework/ini_storage.h"
 #include "real_input.h"
 
 namespace dorvane::test {
@@ -46,6 +48,21 @@ class ProgramFixture {
   std::unique_ptr<fw::TApplication> application_;
   std::vector<std::wstring> reports_;
   int sounds_ = 0;
+};
+
+// Makes the settings store's file steps fail for the life of the object: `error`
+// gives, for each step about to run, the error it fails with (ERROR_SUCCESS lets
+// it run). The previous answer comes back at the end.
+class FileStepFailures {
+ public:
+  explicit FileStepFailures(std::function<DWORD(fw::FileStep)> error)
+      : previous_(std::exchange(fw::FileStepError, std::move(error))) {}
+  ~FileStepFailures() { fw::FileStepError = std::move(previous_); }
+  FileStepFailures(const FileStepFailures&) = delete;
+  FileStepFailures& operator=(const FileStepFailures&) = delete;
+
+ private:
+  std::function<DWORD(fw::FileStep)> previous_;
 };
 
 // Real input: an absolute move to a pixel of the virtual desktop, and a click
