@@ -347,6 +347,7 @@ TEST_F(SettingsSafetyTest, StrangeFilesAtTheSettingsPathKeepWhatTheUserHas) {
       StoragePtr storage = Open(path_, error);
       EXPECT_EQ(error.substr(0, c.openError.size()), c.openError) << error;
       EXPECT_EQ(error.empty(), c.openError.empty()) << error;
+      EXPECT_EQ(storage->Unread(), !c.openError.empty());
       try {
         // An empty group first: for the marked file, the store is empty then.
         storage->BeginUpdate();
@@ -399,9 +400,11 @@ TEST_F(SettingsSafetyTest, AReloadThatFailsWritesNothingAndTheNextLookReadsAgain
     EXPECT_THROW(storage->WriteInteger(L"FrmMain\\FormVersion", 1), std::runtime_error);
     EXPECT_THROW(storage->BeginUpdate(), std::runtime_error) << "a group's look";
   }
+  EXPECT_TRUE(storage->Unread());
   storage->Flush();
   EXPECT_EQ(Bytes(path_), newer) << "written over a file it could not read";
   EXPECT_EQ(storage->ReadInteger(L"FrmMain\\FormVersion", -1), 5) << "the next look did not read again";
+  EXPECT_FALSE(storage->Unread());
   storage->WriteInteger(L"FrmMain\\FormVersion", 6);
   EXPECT_EQ(Bytes(path_), "[FrmMain]\r\nFormVersion=6\r\n\r\n");
 }
