@@ -213,7 +213,7 @@ TEST(SettingsSafety, AFileThatCannotBeReadOrAFolderInItsPlaceEndsTheStartAndIsLe
   const std::string original = "[FrmMain]\r\nToggleSwitchLogMouseAction_Checked=TRUE\r\n\r\n";
   struct Case {
     const char* name;
-    bool folder;  // a folder in the file's place; else the file, held open without read sharing
+    bool folder;  // a folder in the file's place; else the file, held open by another program
   };
   for (const Case c : {Case{"held by another program", false}, Case{"a folder", true}}) {
     SCOPED_TRACE(c.name);
@@ -225,7 +225,10 @@ TEST(SettingsSafety, AFileThatCannotBeReadOrAFolderInItsPlaceEndsTheStartAndIsLe
       ASSERT_TRUE(WriteFileBytes(file + L"\\notes.txt", "mine"));
     } else {
       ASSERT_TRUE(WriteFileBytes(file, original));
-      held = CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+      // As a program that writes the file lets others write and delete it, but not
+      // read what it has half written.
+      held = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                         nullptr);
       ASSERT_NE(held, INVALID_HANDLE_VALUE);
     }
     {

@@ -219,10 +219,11 @@ TEST_F(SettingsSafetyTest, StrangeFilesAtTheSettingsPathKeepWhatTheUserHas) {
   large += "ToggleSwitchLogMouseAction_Checked=TRUE\r\n\r\n";
 
   const Case cases[] = {
-      {"held open by another program without read sharing",
+      {"held by another program that lets others write and delete it but not read it",
        [&] {
          if (!Put(path_, kOriginal)) return testing::AssertionFailure() << "cannot write";
-         held.reset(CreateFileW(path_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+         held.reset(CreateFileW(path_.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, 0, nullptr));
          return held ? testing::AssertionSuccess() : testing::AssertionFailure() << "cannot hold the file";
        },
        "Cannot open file ",
