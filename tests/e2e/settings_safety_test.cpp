@@ -14,6 +14,8 @@
 
 #include "driver.h"
 
+#include <shellapi.h>
+
 namespace dorvane::e2e {
 namespace {
 
@@ -111,6 +113,32 @@ std::vector<double> CloseWatchingTheFolder(Program& program, const std::wstring&
   return changes;
 }
 
+// An icon of the test's own in the notification area, as any desktop has some.
+// Under Wine, emptying its tray window costs about two seconds, paid by the
+// program's close when it removes the last icon and, after a kill, by the next
+// start; with another icon there, neither is paid.
+class OtherTrayIcon {
+ public:
+  OtherTrayIcon()
+      : window_(CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr)) {
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof data;
+    data.hWnd = window_;
+    data.uFlags = NIF_ICON;
+    data.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+    shown_ = window_ != nullptr && Shell_NotifyIconW(NIM_ADD, &data);
+  }
+  // The icon goes with its window, as when a program ends without removing it.
+  ~OtherTrayIcon() { DestroyWindow(window_); }
+  OtherTrayIcon(const OtherTrayIcon&) = delete;
+  OtherTrayIcon& operator=(const OtherTrayIcon&) = delete;
+  bool Shown() const { return shown_; }
+
+ private:
+  HWND window_;
+  bool shown_ = false;
+};
+
 // The program is killed at 64 moments after it was asked to close, each run with
 // the keep-on-top option changed: the file is then the old one or the complete
 // new one, and the temporary file a kill may leave is gone after the next start.
@@ -119,6 +147,8 @@ std::vector<double> CloseWatchingTheFolder(Program& program, const std::wstring&
 // after the tray icon's removal.
 TEST(SettingsSafety, AKillAtAnyMomentOfTheCloseLeavesTheOldFileOrTheCompleteNewOne) {
   ASSERT_EQ(GetSystemMetrics(SM_CXVIRTUALSCREEN), 1920) << "one 1920x1080 monitor";
+  const OtherTrayIcon otherIcon;
+  ASSERT_TRUE(otherIcon.Shown());
   const std::wstring file = SettingsFilePath();
   const std::wstring folder = FolderOf(file);
 
