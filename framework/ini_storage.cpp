@@ -116,8 +116,8 @@ std::wstring FolderOf(const std::wstring& path) {
 // What a save is to replace.
 struct Target {
   enum Kind {
-    Absent,    // nothing there yet: the file is created at the path
-    File,      // a file on a disk, at `path` once every link on the way is followed
+    Absent,       // nothing there yet: the file is created at the path
+    File,         // a file on a disk, at `path` once every link on the way is followed
     Untouchable,  // a folder, a device, a link leading nowhere, or what cannot be told
   } kind = Untouchable;
   std::wstring path;

@@ -23,20 +23,20 @@ TEST(TemporaryFile, OnlyThePrefixHexDigitsAndExtensionMakeATemporaryName) {
     bool temporary;
   };
   const Case cases[] = {
-      {u"dvnCB4C.tmp", true},         // an earlier version's name from the system
-      {u"DVN1.TMP", true},            // names are found in any case
-      {u"dvnabcdef01.tmp", true},     //
-      {u"dvn.tmp", false},            // no digit
-      {u"dvn123456789.tmp", false},   // nine digits
-      {u"dvnXYZ.tmp", false},         // not hexadecimal
-      {u"dvn12 34.tmp", false},       //
-      {u"dvn1234.tmp.ini", false},    //
-      {u"dvn1234.ini", false},        // the settings file of a program called so
-      {u"Dorvane.ini", false},        //
-      {u"rf1234.tmp", false},         // another program's temporary file
-      {u"xdvn1234.tmp", false},       //
-      {u"dvn1234.tm", false},         //
-      {u"", false},                   //
+      {u"dvnCB4C.tmp", true},        // an earlier version's name from the system
+      {u"DVN1.TMP", true},           // names are found in any case
+      {u"dvnabcdef01.tmp", true},    //
+      {u"dvn.tmp", false},           // no digit
+      {u"dvn123456789.tmp", false},  // nine digits
+      {u"dvnXYZ.tmp", false},        // not hexadecimal
+      {u"dvn12 34.tmp", false},      //
+      {u"dvn1234.tmp.ini", false},   //
+      {u"dvn1234.ini", false},       // the settings file of a program called so
+      {u"Dorvane.ini", false},       //
+      {u"rf1234.tmp", false},        // another program's temporary file
+      {u"xdvn1234.tmp", false},      //
+      {u"dvn1234.tm", false},        //
+      {u"", false},                  //
   };
   for (const Case& c : cases) {
     EXPECT_EQ(IsTemporaryFileName(c.name), c.temporary)
