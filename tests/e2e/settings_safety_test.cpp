@@ -14,7 +14,7 @@
 
 #include "driver.h"
 
-#include <shellapi.h>
+#include <shellapi.h>  // after <windows.h>, which driver.h brings
 
 namespace dorvane::e2e {
 namespace {
