@@ -131,10 +131,9 @@ DecodedText DecodeText(std::string_view bytes, const AnsiDecoder& decodeAnsi) {
 
 std::string EncodeText(std::u16string_view text, TextEncoding encoding,
                        const AnsiEncoder& encodeAnsi) {
-  if (text.empty()) return {};
   std::string bytes;
   switch (encoding) {
-    case TextEncoding::Ansi: return encodeAnsi(text);
+    case TextEncoding::Ansi: return text.empty() ? std::string() : encodeAnsi(text);
     case TextEncoding::Utf8:
       bytes = kUtf8Mark;
       bytes += Utf16ToUtf8(text);

@@ -55,9 +55,10 @@ struct DecodedText {
 DecodedText DecodeText(std::string_view bytes, const AnsiDecoder& decodeAnsi);
 
 // The text in the encoding, led by its byte-order mark (ANSI has none and goes
-// through encodeAnsi, which is only called then). Empty text gives no bytes at
-// all, mark included, so a settings file without sections is an empty file.
-// Unpaired surrogates become U+FFFD in UTF-8 and stay as they are in UTF-16.
+// through encodeAnsi, which is only called then). Empty text gives the mark
+// alone, so a marked file without sections still tells its encoding to the next
+// read; empty ANSI text gives no bytes. Unpaired surrogates become U+FFFD in
+// UTF-8 and stay as they are in UTF-16.
 std::string EncodeText(std::u16string_view text, TextEncoding encoding,
                        const AnsiEncoder& encodeAnsi);
 

@@ -11,7 +11,7 @@
 
 namespace dorvane::fw {
 
-enum class HandleKind : std::size_t { Window, Icon, GdiObject, DeviceContext, Hook, Menu, Module, Count };
+enum class HandleKind : std::size_t { Window, Icon, GdiObject, DeviceContext, Hook, Menu, Module, File, FileSearch, Count };
 
 class HandleCounts {
  public:
@@ -30,7 +30,7 @@ class UniqueHandle {
   using Handle = typename Traits::Handle;
 
   UniqueHandle() noexcept = default;
-  explicit UniqueHandle(Handle handle) noexcept : handle_(handle) {
+  explicit UniqueHandle(Handle handle) noexcept : handle_(Checked(handle)) {
     if (handle_) HandleCounts::Created(Traits::kKind);
   }
   ~UniqueHandle() { reset(); }
@@ -53,7 +53,7 @@ class UniqueHandle {
       Traits::Free(handle_);
       HandleCounts::Released(Traits::kKind);
     }
-    handle_ = handle;
+    handle_ = Checked(handle);
     if (handle_) HandleCounts::Created(Traits::kKind);
   }
 
@@ -65,6 +65,15 @@ class UniqueHandle {
   }
 
  private:
+  // Kinds whose failure value is not null (a file's is INVALID_HANDLE_VALUE) are
+  // held as null, so that an owner tests true exactly when it holds a handle.
+  static Handle Checked(Handle handle) noexcept {
+    if constexpr (requires { Traits::Invalid(); }) {
+      if (handle == Traits::Invalid()) return Handle{};
+    }
+    return handle;
+  }
+
   Handle handle_{};
 };
 
@@ -105,6 +114,19 @@ struct ModuleTraits {
   static void Free(HMODULE h) noexcept { FreeLibrary(h); }
 };
 
+struct FileTraits {
+  using Handle = HANDLE;
+  static constexpr HandleKind kKind = HandleKind::File;
+  static HANDLE Invalid() noexcept { return INVALID_HANDLE_VALUE; }
+  static void Free(HANDLE h) noexcept { CloseHandle(h); }
+};
+struct FileSearchTraits {
+  using Handle = HANDLE;
+  static constexpr HandleKind kKind = HandleKind::FileSearch;
+  static HANDLE Invalid() noexcept { return INVALID_HANDLE_VALUE; }
+  static void Free(HANDLE h) noexcept { FindClose(h); }
+};
+
 using UniqueWindow = UniqueHandle<WindowTraits>;
 using UniqueIcon = UniqueHandle<IconTraits>;
 using UniqueFont = UniqueHandle<GdiObjectTraits<HFONT>>;
@@ -115,6 +137,10 @@ using UniqueMemoryDc = UniqueHandle<MemoryDcTraits>;
 using UniqueHook = UniqueHandle<HookTraits>;
 using UniqueMenu = UniqueHandle<MenuTraits>;
 using UniqueModule = UniqueHandle<ModuleTraits>;
+// A file or device from CreateFileW.
+using UniqueFile = UniqueHandle<FileTraits>;
+// A directory listing from FindFirstFileW.
+using UniqueFileSearch = UniqueHandle<FileSearchTraits>;
 
 // A window's device context from GetDC, given back with ReleaseDC.
 class WindowDc {

@@ -2,12 +2,13 @@
 // The settings store: an INI file held whole in memory, read and written by
 // "Section\Key" paths. Outside a group, each read first looks whether the file
 // changed on disk and each write rewrites the file; a group does both once.
-// The file is replaced in one step, so a failed write never leaves it empty or
-// half written.
+// The file is replaced in one step, so a failed or killed write never leaves it
+// empty or half written, and a store that could not read its file never writes.
 
 #include <windows.h>
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -39,11 +40,16 @@ class TJvAppIniFileStorage : public TComponent {
   bool FlushOnDestroy() const { return flushOnDestroy_; }
   void SetFlushOnDestroy(bool value) { flushOnDestroy_ = value; }
 
-  // Records the path and reads the file (an absent file gives an empty store).
+  // Records the path and reads the file (an absent file gives an empty store). A
+  // file that exists but cannot be read whole (held by another program, a folder,
+  // a device, a read error) throws "Cannot open file ..." or "Cannot read file ...".
   void SetFileName(const std::wstring& path);
   const std::wstring& FileName() const { return path_; }
   // Set when the file existed read-only at reading: then nothing is ever written.
   bool ReadOnly() const { return readOnly_; }
+  // Set while the last read of the file failed: the copy in memory is not what the
+  // file holds, so nothing is written (not even at destruction) until a read works.
+  bool Unread() const { return unread_; }
 
   void BeginUpdate();
   void EndUpdate();
@@ -78,16 +84,38 @@ class TJvAppIniFileStorage : public TComponent {
   FILETIME recordedTime_{};
   bool recordedExists_ = false;
   bool readOnly_ = false;
+  bool unread_ = false;
   int depth_ = 0;
 };
 
-// Writes `bytes` to a new file beside `path`, flushes it, then puts it in place
-// of `path` in one step. False, with `path` untouched, when any step fails.
+// Puts `bytes` in place of the file `path` names, so that at every moment the
+// file is either the previous one or the complete new one:
+// - the bytes go to a new temporary file in the same folder, which is flushed and
+//   then renamed over the file in one step, taking over its hidden and system
+//   attributes (and marked for backup, as any change is);
+// - a path that names a link is written through it: the file it leads to is
+//   replaced, and the link stays as the user made it;
+// - a folder, a device, or a link that leads to none of the user's files is never
+//   replaced;
+// - in a folder where the file may be written but no file created, the file is
+//   rewritten in place, after room for the new bytes has been taken;
+// - after a save, temporary files that a crashed or killed save of the program
+//   left in the folder are removed.
+// False when the bytes could not be put in place; the file is then as it was.
 bool ReplaceFileContents(const std::wstring& path, const std::string& bytes);
 
-// The steps of ReplaceFileContents in their order. Tests make one of them fail to
-// act out a write cut short there (a crash, a full disk).
-enum class ReplaceStep { CreateTemporary, Write, Flush, Replace };
-extern std::function<bool(ReplaceStep)> ReplaceStepFails;
+// The file operations of the settings store. Tests make one of them fail with an
+// error the test machine cannot produce (a read error, a folder without the right
+// to create files) or at a moment it cannot reach (a crash between two steps).
+enum class FileStep {
+  Read,             // each read of a part of the settings file
+  CreateTemporary,  // creating the temporary file beside it
+  Write,            // writing the new bytes
+  Flush,            // flushing them to the disk
+  Replace,          // renaming the temporary file over the settings file
+};
+// Called before each step: ERROR_SUCCESS lets it run, any other code makes it fail
+// with that error. Unset, every step runs.
+extern std::function<DWORD(FileStep)> FileStepError;
 
 }  // namespace dorvane::fw

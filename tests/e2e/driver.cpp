@@ -115,8 +115,15 @@ Program::~Program() {
 bool Program::Running() const { return WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT; }
 
 DWORD Program::CloseAndWait() {
-  PostMessageW(main_, WM_CLOSE, 0, 0);
+  PostClose();
   return WaitForExit(15000);
+}
+
+void Program::PostClose() { PostMessageW(main_, WM_CLOSE, 0, 0); }
+
+void Program::Kill() {
+  TerminateProcess(process_.hProcess, 99);
+  WaitForSingleObject(process_.hProcess, 10000);
 }
 
 DWORD Program::WaitForExit(int milliseconds) {

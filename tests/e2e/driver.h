@@ -68,6 +68,11 @@ class Program {
 
   // Asks the window to close and waits for the process; its exit code.
   DWORD CloseAndWait();
+  // Asks the window to close and returns at once.
+  void PostClose();
+  // Ends the process where it stands, as a crash or the task manager would, and
+  // waits until it is gone.
+  void Kill();
   // Waits for the process to end by itself; its exit code, or STILL_ACTIVE.
   DWORD WaitForExit(int milliseconds);
   bool Running() const;

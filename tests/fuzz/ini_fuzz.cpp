@@ -128,7 +128,7 @@ void CheckEncodingRoundTrip(const DecodedText& decoded) {
   const std::string bytes = EncodeText(decoded.text, decoded.encoding, Utf16ToLatin1);
   const DecodedText again = DecodeText(bytes, Latin1ToUtf16);
   Check(again.text == decoded.text, "decoded text encodes back to itself");
-  Check(decoded.text.empty() || again.encoding == decoded.encoding, "encoding is kept");
+  Check(again.encoding == decoded.encoding, "encoding is kept, also by empty text");
 }
 
 }  // namespace

@@ -103,10 +103,20 @@ TEST(IniEncoding, MarkedDecodersLeaveTheAnsiDecoderAlone) {
   EXPECT_EQ(DecodeText("\xFF\xFE", failing).encoding, TextEncoding::Utf16Le);
 }
 
-TEST(IniEncoding, EmptyTextIsAnEmptyFileInEveryEncoding) {
-  for (TextEncoding encoding :
-       {TextEncoding::Ansi, TextEncoding::Utf8, TextEncoding::Utf16Le, TextEncoding::Utf16Be}) {
-    EXPECT_EQ(Encode(u"", encoding), "");
+// A marked file whose store became empty keeps its mark, so that the next read
+// and every later write keep the encoding.
+TEST(IniEncoding, EmptyTextIsTheMarkAloneAndAnEmptyAnsiFile) {
+  const AnsiEncoder failing = [](std::u16string_view) -> std::string {
+    throw std::logic_error("ANSI encoder called");
+  };
+  EXPECT_EQ(EncodeText(u"", TextEncoding::Ansi, failing), "");
+  EXPECT_EQ(Encode(u"", TextEncoding::Utf8), "\xEF\xBB\xBF");
+  EXPECT_EQ(Encode(u"", TextEncoding::Utf16Le), "\xFF\xFE");
+  EXPECT_EQ(Encode(u"", TextEncoding::Utf16Be), "\xFE\xFF");
+  for (TextEncoding encoding : {TextEncoding::Utf8, TextEncoding::Utf16Le, TextEncoding::Utf16Be}) {
+    const DecodedText again = Decode(Encode(u"", encoding));
+    EXPECT_EQ(again.encoding, encoding);
+    EXPECT_EQ(again.text, u"");
   }
 }
 

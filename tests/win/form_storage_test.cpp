@@ -63,7 +63,6 @@ class FormStorageTest : public testing::Test {
     ASSERT_EQ(GetSystemMetrics(SM_CYVIRTUALSCREEN), 1080);
   }
   void TearDown() override {
-    fw::ReplaceStepFails = nullptr;
     SetFileAttributesW(SettingsFilePath().c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileW(SettingsFilePath().c_str());
   }
@@ -297,10 +296,10 @@ TEST_F(FormStorageTest, AReadOnlyFileIsAppliedAndNeverWritten) {
   // Wine refuses to replace a read-only file by itself, so the file's bytes alone
   // would not show a write being tried: count the tries too.
   int writes = 0;
-  fw::ReplaceStepFails = [&writes](fw::ReplaceStep step) {
-    if (step == fw::ReplaceStep::CreateTemporary) ++writes;
-    return false;
-  };
+  const FileStepFailures counted([&writes](fw::FileStep step) -> DWORD {
+    if (step == fw::FileStep::CreateTemporary) ++writes;
+    return ERROR_SUCCESS;
+  });
   {
     ProgramFixture program(Settings::Keep);
     program.Form().Show();
@@ -362,13 +361,16 @@ TEST_F(FormStorageTest, LaterShowingsDoNotRestoreAgain) {
 
 TEST_F(FormStorageTest, ASaveCutShortAtAnyStepLeavesThePreviousFileWhole) {
   const std::string file = CrLfLines({"[FrmMain]", "FormVersion=0", "NormPos=100,50,733,644", ""});
-  for (const fw::ReplaceStep step : {fw::ReplaceStep::CreateTemporary, fw::ReplaceStep::Write,
-                                     fw::ReplaceStep::Flush, fw::ReplaceStep::Replace}) {
+  for (const fw::FileStep step :
+       {fw::FileStep::CreateTemporary, fw::FileStep::Write, fw::FileStep::Flush, fw::FileStep::Replace}) {
     SCOPED_TRACE(static_cast<int>(step));
     WriteSettings(file);
     ProgramFixture program(Settings::Keep);
     program.Form().Show();
-    fw::ReplaceStepFails = [step](fw::ReplaceStep at) { return at == step; };
+    // A full disk, which also stops the rewriting in place that a refused creation
+    // of the temporary file would lead to.
+    const FileStepFailures failing(
+        [step](fw::FileStep at) -> DWORD { return at == step ? ERROR_DISK_FULL : ERROR_SUCCESS; });
     program.Form().ToggleSwitchLogMouseAction->SetChecked(true);
     program.Form().Close();
     EXPECT_EQ(ReadSettings(), file);
@@ -378,7 +380,6 @@ TEST_F(FormStorageTest, ASaveCutShortAtAnyStepLeavesThePreviousFileWhole) {
     HANDLE search = FindFirstFileW((folder + L"\\dvn*").c_str(), &found);
     EXPECT_EQ(search, INVALID_HANDLE_VALUE) << "no temporary file is left behind";
     if (search != INVALID_HANDLE_VALUE) FindClose(search);
-    fw::ReplaceStepFails = nullptr;
   }
 }
 

@@ -16,6 +16,7 @@
 #include "app/UFrmMain.h"
 #include "framework/application.h"
 #include "framework/forms.h"
+#include "framework/ini_storage.h"
 #include "framework/tray_icon.h"
 #include "real_input.h"
 
@@ -73,6 +74,14 @@ class ProgramFixture {
   std::unique_ptr<fw::TApplication> application_;
   std::vector<std::wstring> reports_;
   int sounds_ = 0;
+};
+
+// Makes the settings store's file steps fail for the life of the object: `error`
+// gives, for each step about to run, the error it fails with (ERROR_SUCCESS lets
+// it run). The previous answer comes back at the end.
+struct FileStepFailures : ScopedOverride<decltype(fw::FileStepError)> {
+  explicit FileStepFailures(std::function<DWORD(fw::FileStep)> error)
+      : ScopedOverride(fw::FileStepError, std::move(error)) {}
 };
 
 // Real input: an absolute move to a pixel of the virtual desktop, and a click
