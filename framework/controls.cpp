@@ -1,15 +1,21 @@
 #include "framework/controls.h"
 
+#include <oleacc.h>
+
 #include <algorithm>
 #include <stdexcept>
 
 #include "framework/application.h"
+#include "framework/paint.h"
 #include "framework/properties.h"
 
 namespace dorvane::fw {
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"DorvaneControl";
+// The framework's own window messages, away from the application's WM_APP range.
+// The default action asked for by an accessibility client; lParam: the control.
+constexpr UINT kAccessibleAction = WM_APP + 0x300;
 
 core::Align ToCore(TAlign align) {
   switch (align) {
@@ -151,12 +157,14 @@ void TControl::SetVisible(bool visible) {
   if (!IsWindowed() && parent_ != nullptr) parent_->InvalidateArea(bounds_);
   Notify(CM_VISIBLECHANGED);
   if (align_ != TAlign::alNone) RequestParentRealign();
+  if (!IsWindowed() && parent_ != nullptr) parent_->UpdateKeyboardStyle();
 }
 
 void TControl::SetEnabled(bool enabled) {
   if (enabled == enabled_) return;
   enabled_ = enabled;
   Notify(CM_ENABLEDCHANGED);
+  if (!IsWindowed() && parent_ != nullptr) parent_->UpdateKeyboardStyle();
 }
 
 void TControl::SetParentFont(bool value) {
@@ -183,6 +191,7 @@ void TControl::SetCaption(const std::wstring& caption) {
   if (caption == caption_) return;
   caption_ = caption;
   TextChanged();
+  if (!IsWindowed() && parent_ != nullptr) parent_->ChildTextChanged(*this);
 }
 
 void TControl::Invalidate() {
@@ -208,6 +217,17 @@ void TControl::ScaleForDpi(int newDpi, int oldDpi) {
 
 int TControl::CurrentPixelsPerInch() const { return font_.PixelsPerInch(); }
 
+long TControl::AccessibleState() const {
+  long state = 0;
+  if (!Enabled()) state |= STATE_SYSTEM_UNAVAILABLE;
+  if (!Visible()) state |= STATE_SYSTEM_INVISIBLE;
+  if (TakesKeyboard() && Enabled()) {
+    state |= STATE_SYSTEM_FOCUSABLE;
+    if (parent_ != nullptr && parent_->KeyboardChild() == this && parent_->Focused()) state |= STATE_SYSTEM_FOCUSED;
+  }
+  return state;
+}
+
 void TControl::RequestParentRealign() {
   if (parent_ != nullptr) parent_->Realign();
 }
@@ -218,6 +238,7 @@ void TControl::RequestParentRealign() {
 TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
 
 TWinControl::~TWinControl() {
+  accessible_.Disconnect();
   for (TControl* child : controls_) child->parent_ = nullptr;
   controls_.clear();
   if (HWND window = handle_.get()) {
@@ -242,11 +263,7 @@ TWinControl* TWinControl::FromHandle(HWND window) {
 void TWinControl::SetTabStop(bool value) {
   if (value == tabStop_) return;
   tabStop_ = value;
-  if (HWND window = handle_.get()) {
-    LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
-    style = value ? (style | WS_TABSTOP) : (style & ~static_cast<LONG_PTR>(WS_TABSTOP));
-    SetWindowLongPtrW(window, GWL_STYLE, style);
-  }
+  UpdateKeyboardStyle();
 }
 
 void TWinControl::FillCreateParams(CreateParams& params) {
@@ -265,6 +282,11 @@ void TWinControl::CreateWindowHandle() {
   FillCreateParams(params);
   const bool ownClass = params.className == nullptr;
   if (ownClass) RegisterWindowClass();
+  controlParent_ = (params.exStyle & WS_EX_CONTROLPARENT) != 0;
+  if (FocusesForChildren()) {
+    params.style |= WS_TABSTOP;
+    params.exStyle &= ~static_cast<DWORD>(WS_EX_CONTROLPARENT);
+  }
   HWND window = CreateWindowExW(params.exStyle, ownClass ? kWindowClass : params.className,
                                 Caption().c_str(), params.style, Left(), Top(), Width(), Height(),
                                 params.parent, nullptr, GetModuleHandleW(nullptr), nullptr);
@@ -310,6 +332,7 @@ LRESULT CALLBACK TWinControl::WindowProcedure(HWND window, UINT message, WPARAM 
   TWinControl* self = FromHandle(window);
   if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
   if (message == WM_NCDESTROY) {
+    self->accessible_.Disconnect();
     const LRESULT result = self->DefaultHandler(message, wParam, lParam);
     SetWindowLongPtrW(window, GWLP_USERDATA, 0);
     self->handle_.Forget();
@@ -328,7 +351,23 @@ LRESULT TWinControl::DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam) 
 }
 
 LRESULT TWinControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT handled = 0;
+  if (KeyboardChildMessage(message, wParam, lParam, handled)) return handled;
   switch (message) {
+    case WM_GETOBJECT:
+      // lParam carries a 32-bit object id.
+      if (static_cast<LONG>(static_cast<DWORD>(lParam)) == OBJID_CLIENT && ProvidesAccessibleObject()) {
+        if (const LRESULT answer = accessible_.Answer(*this, wParam)) return answer;
+      }
+      break;
+    case kAccessibleAction: {
+      // The control may have gone since the request: act only on one still here.
+      auto* element = reinterpret_cast<TControl*>(lParam);
+      const bool present =
+          element == this || std::find(controls_.begin(), controls_.end(), element) != controls_.end();
+      if (present && !element->AccessibleDefaultAction().empty()) element->DoAccessibleDefaultAction();
+      return 0;
+    }
     case WM_ERASEBKGND:
       if (!ownClass_) break;
       return 1;  // WM_PAINT covers everything; erasing first would only flicker
@@ -447,6 +486,9 @@ void TWinControl::PaintControls(HDC dc, const RECT& area) {
     IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
     c->Paint(dc);
   }
+  if (keyboardChild_ != nullptr && keyboardChild_->Visible() && Focused()) {
+    DrawFocusCue(dc, ToRect(keyboardChild_->BoundsRect()));
+  }
 }
 
 TControl* TWinControl::ControlAt(int x, int y) const {
@@ -470,13 +512,16 @@ void TWinControl::InsertControl(TControl* control) {
   if (control->IsWindowed() && handle_) static_cast<TWinControl*>(control)->HandleNeeded();
   if (control->Align() != TAlign::alNone) Realign();
   if (!control->IsWindowed()) control->Invalidate();
+  UpdateKeyboardStyle();
 }
 
 void TWinControl::RemoveControl(TControl* control) {
   if (pressed_ == control) pressed_ = nullptr;
+  if (keyboardChild_ == control) keyboardChild_ = nullptr;
   if (!control->IsWindowed()) InvalidateArea(control->BoundsRect());
   controls_.erase(std::remove(controls_.begin(), controls_.end(), control), controls_.end());
   if (control->Align() != TAlign::alNone) Realign();
+  UpdateKeyboardStyle();
 }
 
 core::Rect TWinControl::ClientRect() const {
@@ -540,6 +585,8 @@ void TWinControl::Notify(unsigned message) {
     EnableWindow(window, Enabled() ? TRUE : FALSE);
     // Controls that paint themselves look different when disabled.
     Invalidate();
+    // The system tells of its own classes' changes itself.
+    if (ownClass_) NotifyAccessibleEvent(EVENT_OBJECT_STATECHANGE);
   } else if (message == CM_VISIBLECHANGED) {
     ShowWindow(window, Visible() ? SW_SHOWNA : SW_HIDE);
   }
@@ -584,6 +631,186 @@ void TWinControl::ColorChanged() {
   Invalidate();
   for (TControl* c : controls_) {
     if (c->ParentColor()) c->SetParentColor(true);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Accessibility and the keyboard for windowless children
+
+long TWinControl::AccessibleRole() const { return ROLE_SYSTEM_CLIENT; }
+
+long TWinControl::AccessibleState() const {
+  long state = 0;
+  if (!Enabled()) state |= STATE_SYSTEM_UNAVAILABLE;
+  if (!Visible() || (handle_ && !IsWindowVisible(handle_.get()))) state |= STATE_SYSTEM_INVISIBLE;
+  if (Enabled() && (tabStop_ || FocusesForChildren())) state |= STATE_SYSTEM_FOCUSABLE;
+  // While a windowless child holds the keyboard, that child is the focused element.
+  if (Focused() && keyboardChild_ == nullptr) state |= STATE_SYSTEM_FOCUSED;
+  return state;
+}
+
+std::vector<TControl*> TWinControl::AccessibleChildren() const {
+  std::vector<TControl*> children;
+  std::vector<TWinControl*> windowed;
+  for (TControl* c : controls_) {
+    if (!c->Visible()) continue;
+    if (c->IsWindowed()) {
+      windowed.push_back(static_cast<TWinControl*>(c));
+    } else if (c->AccessibleRole() != 0) {
+      children.push_back(c);
+    }
+  }
+  std::stable_sort(windowed.begin(), windowed.end(),
+                   [](const TWinControl* a, const TWinControl* b) { return a->tabOrder_ < b->tabOrder_; });
+  children.insert(children.end(), windowed.begin(), windowed.end());
+  return children;
+}
+
+void TWinControl::NotifyAccessibleEvent(DWORD event, LONG child) const {
+  if (HWND window = handle_.get()) NotifyWinEvent(event, window, OBJID_CLIENT, child);
+}
+
+bool TWinControl::ProvidesAccessibleObject() const { return ownClass_ || !AccessibleName().empty(); }
+
+void TWinControl::ChildTextChanged(TControl& child) {
+  const std::vector<TControl*> children = AccessibleChildren();
+  const auto at = std::find(children.begin(), children.end(), &child);
+  if (at != children.end()) NotifyAccessibleEvent(EVENT_OBJECT_NAMECHANGE, static_cast<LONG>(at - children.begin()) + 1);
+}
+
+std::wstring TWinControl::NameFromGroup() const {
+  for (const TWinControl* p = Parent(); p != nullptr; p = p->Parent()) {
+    std::wstring name = p->AccessibleGroupName();
+    if (!name.empty()) return name;
+  }
+  return {};
+}
+
+void TWinControl::FocusAccessibleElement(TControl& element) {
+  if (&element != this) {
+    const std::vector<TControl*> usable = KeyboardChildren();
+    if (std::find(usable.begin(), usable.end(), &element) == usable.end()) return;
+    if (Focused()) {
+      MoveKeyboardChild(&element);
+      return;
+    }
+    keyboardChild_ = &element;  // WM_SETFOCUS keeps a child chosen beforehand
+  }
+  SetFocus();
+}
+
+void TWinControl::RequestAccessibleAction(TControl& element) {
+  if (HWND window = handle_.get()) PostMessageW(window, kAccessibleAction, 0, reinterpret_cast<LPARAM>(&element));
+}
+
+std::vector<TControl*> TWinControl::KeyboardChildren() const {
+  std::vector<TControl*> usable;
+  for (TControl* c : controls_) {
+    if (!c->IsWindowed() && c->Visible() && c->Enabled() && c->TakesKeyboard()) usable.push_back(c);
+  }
+  return usable;
+}
+
+bool TWinControl::FocusesForChildren() const {
+  if (Parent() == nullptr) return false;
+  bool usable = false;
+  for (const TControl* c : controls_) {
+    if (c->IsWindowed()) return false;
+    usable = usable || (c->Visible() && c->Enabled() && c->TakesKeyboard());
+  }
+  return usable;
+}
+
+void TWinControl::UpdateKeyboardStyle() {
+  const bool forChildren = FocusesForChildren();
+  if (!forChildren) keyboardChild_ = nullptr;
+  HWND window = handle_.get();
+  if (window == nullptr || Parent() == nullptr) return;
+  const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+  const LONG_PTR newStyle = (tabStop_ || forChildren) ? (style | WS_TABSTOP) : (style & ~static_cast<LONG_PTR>(WS_TABSTOP));
+  if (newStyle != style) SetWindowLongPtrW(window, GWL_STYLE, newStyle);
+  const LONG_PTR exStyle = GetWindowLongPtrW(window, GWL_EXSTYLE);
+  const LONG_PTR newExStyle = (controlParent_ && !forChildren) ? (exStyle | WS_EX_CONTROLPARENT)
+                                                               : (exStyle & ~static_cast<LONG_PTR>(WS_EX_CONTROLPARENT));
+  if (newExStyle != exStyle) SetWindowLongPtrW(window, GWL_EXSTYLE, newExStyle);
+}
+
+void TWinControl::MoveKeyboardChild(TControl* next) {
+  if (next == keyboardChild_) return;
+  if (keyboardChild_ != nullptr) InvalidateArea(keyboardChild_->BoundsRect());
+  keyboardChild_ = next;
+  keyboardSpace_ = false;
+  if (next == nullptr) return;
+  InvalidateArea(next->BoundsRect());
+  const std::vector<TControl*> children = AccessibleChildren();
+  const auto at = std::find(children.begin(), children.end(), next);
+  if (at != children.end()) NotifyAccessibleEvent(EVENT_OBJECT_FOCUS, static_cast<LONG>(at - children.begin()) + 1);
+}
+
+bool TWinControl::KeyboardChildMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  if (!FocusesForChildren()) return false;
+  const std::vector<TControl*> usable = KeyboardChildren();
+  const auto current = std::find(usable.begin(), usable.end(), keyboardChild_);
+  const bool backwards = GetKeyState(VK_SHIFT) < 0;
+  // The child after the current one in the direction of Tab; none at the end.
+  const auto following = [&]() -> TControl* {
+    if (current == usable.end()) return nullptr;
+    if (backwards) return current == usable.begin() ? nullptr : *(current - 1);
+    return current + 1 == usable.end() ? nullptr : *(current + 1);
+  };
+  switch (message) {
+    case WM_GETDLGCODE: {
+      result = DLGC_WANTCHARS;
+      const auto* msg = reinterpret_cast<const MSG*>(lParam);
+      if (msg != nullptr && msg->message == WM_KEYDOWN) {
+        // Enter would otherwise press the dialog's default button.
+        if (msg->wParam == VK_RETURN) result |= DLGC_WANTMESSAGE;
+        // Tab moves between the children before it leaves the window.
+        if (msg->wParam == VK_TAB && following() != nullptr) result |= DLGC_WANTTAB;
+      }
+      return true;
+    }
+    case WM_SETFOCUS: {
+      // A child chosen before the focus came (FocusAccessibleElement) keeps it;
+      // otherwise Tab arrives at the first, Shift+Tab at the last.
+      TControl* next = current != usable.end() ? *current : (backwards ? usable.back() : usable.front());
+      keyboardChild_ = nullptr;
+      MoveKeyboardChild(next);
+      return false;
+    }
+    case WM_KILLFOCUS:
+      keyboardSpace_ = false;
+      if (keyboardChild_ != nullptr) InvalidateArea(keyboardChild_->BoundsRect());
+      keyboardChild_ = nullptr;
+      return false;
+    case WM_KEYDOWN:
+      if (current == usable.end()) return false;
+      if (wParam == VK_RETURN) {
+        (*current)->Click();
+        result = 0;
+        return true;
+      }
+      if (wParam == VK_SPACE) {
+        keyboardSpace_ = true;
+        result = 0;
+        return true;
+      }
+      if (wParam == VK_TAB) {
+        if (TControl* next = following()) MoveKeyboardChild(next);
+        result = 0;
+        return true;
+      }
+      return false;
+    case WM_KEYUP:
+      if (wParam == VK_SPACE && keyboardSpace_ && current != usable.end()) {
+        keyboardSpace_ = false;
+        (*current)->Click();
+        result = 0;
+        return true;
+      }
+      return false;
+    default:
+      return false;
   }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/layout.h"
+#include "framework/accessibility.h"
 #include "framework/component.h"
 #include "framework/graphics.h"
 #include "framework/handles.h"
@@ -90,6 +91,22 @@ class TControl : public TComponent {
   virtual void MouseDown(int, int) {}
   virtual void MouseUp(int, int) {}
 
+  // What assistive technology (a screen reader) is told about the control. A role
+  // of 0 (the default for windowless controls) leaves it out of its parent's
+  // accessible children; the others are ROLE_SYSTEM_* values.
+  virtual long AccessibleRole() const { return 0; }
+  virtual std::wstring AccessibleName() const { return Caption(); }
+  // STATE_SYSTEM_* flags: unavailable, invisible, focusable, focused.
+  virtual long AccessibleState() const;
+  // The name of the default action; empty when there is none.
+  virtual std::wstring AccessibleDefaultAction() const { return {}; }
+  // Runs the default action. Requested through the accessible object, it runs
+  // from the message loop, after the request has returned.
+  virtual void DoAccessibleDefaultAction() {}
+  // Whether the keyboard reaches this windowless control through its parent's
+  // window: Tab gives it the focus, Enter or Space clicks it.
+  virtual bool TakesKeyboard() const { return false; }
+
  protected:
   virtual void BoundsChanged() {}
   virtual void TextChanged() { Invalidate(); }
@@ -160,6 +177,27 @@ class TWinControl : public TControl {
 
   // The control of this window, if the framework made the window.
   static TWinControl* FromHandle(HWND window);
+  // The window is of our own class, not a system class such as EDIT.
+  bool OwnWindowClass() const { return ownClass_; }
+
+  long AccessibleRole() const override;
+  long AccessibleState() const override;
+  // The children that the window's accessible object shows: the windowless
+  // controls with a role, then the visible windowed ones in tab order. A child's
+  // id is its position in this list, from 1.
+  virtual std::vector<TControl*> AccessibleChildren() const;
+  // The name that the controls inside without one of their own take (the title of
+  // a titled panel); empty for an ordinary container.
+  virtual std::wstring AccessibleGroupName() const { return {}; }
+  // Raises a WinEvent for the window's client object, or for its accessible child
+  // of that id.
+  void NotifyAccessibleEvent(DWORD event, LONG child = CHILDID_SELF) const;
+  // The windowless child that holds the keyboard while the window has the focus.
+  TControl* KeyboardChild() const { return keyboardChild_; }
+  // Gives the focus to the window, or through it to a windowless child.
+  void FocusAccessibleElement(TControl& element);
+  // Queues the default action of the control or of one of its children.
+  void RequestAccessibleAction(TControl& element);
 
  protected:
   virtual void FillCreateParams(CreateParams& params);
@@ -187,6 +225,13 @@ class TWinControl : public TControl {
   void ApplyFont();
   // The brush and colours a child EDIT or LISTBOX paints with.
   virtual HBRUSH ControlColorBrush(HDC dc);
+  // Whether the window answers WM_GETOBJECT with an object of ours: always for our
+  // own class; for a system class, when there is a name to add to the system's.
+  virtual bool ProvidesAccessibleObject() const;
+  // A windowless child's caption changed.
+  virtual void ChildTextChanged(TControl& child);
+  // The group name of the nearest container that gives one.
+  std::wstring NameFromGroup() const;
 
  private:
   friend class TControl;
@@ -194,6 +239,16 @@ class TWinControl : public TControl {
   void InsertControl(TControl* control);
   void RemoveControl(TControl* control);
   TControl* ControlAt(int x, int y) const;
+  // The windowless children that the keyboard can use, in order.
+  std::vector<TControl*> KeyboardChildren() const;
+  // A child window that holds no windows of its own takes the focus for its
+  // windowless children that the keyboard can use: it is then a tab stop of its
+  // own rather than a container that dialog navigation looks into.
+  bool FocusesForChildren() const;
+  void UpdateKeyboardStyle();
+  // Focus, Tab, Enter and Space for the windowless children; whether handled.
+  bool KeyboardChildMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+  void MoveKeyboardChild(TControl* next);
 
   std::vector<TControl*> controls_;
   UniqueWindow handle_;
@@ -202,9 +257,14 @@ class TWinControl : public TControl {
   UniqueBrush backgroundBrush_;
   COLORREF backgroundBrushColor_ = 0;
   bool ownClass_ = false;
+  // The window was made a container for dialog navigation (WS_EX_CONTROLPARENT).
+  bool controlParent_ = false;
   int tabOrder_ = -1;
   bool tabStop_ = false;
   bool aligning_ = false;
+  TControl* keyboardChild_ = nullptr;
+  bool keyboardSpace_ = false;  // Space went down on the keyboard child
+  AccessibleLink accessible_;
 };
 
 }  // namespace dorvane::fw
