@@ -17,10 +17,14 @@ namespace dorvane::fw {
 namespace {
 
 // The interface ids, spelled out here so that nothing links a library for them.
-constexpr GUID kIidUnknown{0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-constexpr GUID kIidDispatch{0x00020400, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-constexpr GUID kIidOleWindow{0x00000114, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-constexpr GUID kIidAccessible{0x618736E0, 0x3C3D, 0x11CF, {0x81, 0x0C, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+constexpr GUID kIidUnknown{
+    0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+constexpr GUID kIidDispatch{
+    0x00020400, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+constexpr GUID kIidOleWindow{
+    0x00000114, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+constexpr GUID kIidAccessible{
+    0x618736E0, 0x3C3D, 0x11CF, {0x81, 0x0C, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
 
 // The system's accessibility library and the string allocator that its clients
 // free with, both loaded from System32 at the first request of a client: a
@@ -34,7 +38,9 @@ struct Library {
 
 template <typename Fn>
 void Resolve(HMODULE module, const char* name, Fn& fn) {
-  fn = module != nullptr ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
+  fn = module != nullptr
+           ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)))
+           : nullptr;
 }
 
 // COM on the user-interface thread, where the objects are handed out: a client in
@@ -61,7 +67,8 @@ const Library* LoadLibraryOnce() {
     Resolve(oleacc, "AccessibleObjectFromWindow", l.accessibleObjectFromWindow);
     Resolve(oleacc, "CreateStdAccessibleObject", l.createStdAccessibleObject);
     Resolve(oleaut, "SysAllocStringLen", l.sysAllocStringLen);
-    if (!l.lresultFromObject || !l.accessibleObjectFromWindow || !l.createStdAccessibleObject || !l.sysAllocStringLen) {
+    if (!l.lresultFromObject || !l.accessibleObjectFromWindow || !l.createStdAccessibleObject ||
+        !l.sysAllocStringLen) {
       return std::nullopt;
     }
     return l;
@@ -123,7 +130,8 @@ class AccessibleObject final : public IAccessible, public IOleWindow {
     if (info != nullptr) *info = nullptr;
     return E_NOTIMPL;
   }
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) noexcept override {
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID,
+                                          DISPID*) noexcept override {
     return E_NOTIMPL;
   }
   HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
@@ -219,14 +227,16 @@ class AccessibleObject final : public IAccessible, public IOleWindow {
       return Find(child) ? S_FALSE : E_INVALIDARG;
     });
   }
-  HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* file, VARIANT child, long* topic) noexcept override {
+  HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* file, VARIANT child,
+                                             long* topic) noexcept override {
     if (topic != nullptr) *topic = 0;
     return Guard(file, [&] {
       if (standard_ != nullptr) return standard_->get_accHelpTopic(file, child, topic);
       return Find(child) ? S_FALSE : E_INVALIDARG;
     });
   }
-  HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT child, BSTR* shortcut) noexcept override {
+  HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT child,
+                                                    BSTR* shortcut) noexcept override {
     return Guard(shortcut, [&] {
       if (standard_ != nullptr) return standard_->get_accKeyboardShortcut(child, shortcut);
       return Find(child) ? S_FALSE : E_INVALIDARG;
@@ -246,7 +256,8 @@ class AccessibleObject final : public IAccessible, public IOleWindow {
         for (std::size_t i = 0; i < children.size(); ++i) {
           if (!children[i]->IsWindowed()) continue;
           HWND window = WindowOf(Element{children[i], static_cast<LONG>(i + 1)});
-          if (window == focused || IsChild(window, focused)) return Child(static_cast<LONG>(i + 1), focus);
+          if (window == focused || IsChild(window, focused))
+            return Child(static_cast<LONG>(i + 1), focus);
         }
       }
       return S_FALSE;
@@ -272,7 +283,8 @@ class AccessibleObject final : public IAccessible, public IOleWindow {
       if (standard_ != nullptr) return standard_->accSelect(flags, child);
       const std::optional<Element> element = Find(child);
       if (!element) return E_INVALIDARG;
-      if (flags != SELFLAG_TAKEFOCUS || !(element->control->AccessibleState() & STATE_SYSTEM_FOCUSABLE)) {
+      if (flags != SELFLAG_TAKEFOCUS ||
+          !(element->control->AccessibleState() & STATE_SYSTEM_FOCUSABLE)) {
         return DISP_E_MEMBERNOTFOUND;
       }
       if (element->control->IsWindowed() && element->id != CHILDID_SELF) {
@@ -308,7 +320,8 @@ class AccessibleObject final : public IAccessible, public IOleWindow {
       return S_OK;
     });
   }
-  HRESULT STDMETHODCALLTYPE accNavigate(long direction, VARIANT start, VARIANT* end) noexcept override {
+  HRESULT STDMETHODCALLTYPE accNavigate(long direction, VARIANT start,
+                                        VARIANT* end) noexcept override {
     if (end != nullptr) end->vt = VT_EMPTY;
     return Guard(end, [&] {
       if (standard_ != nullptr) return standard_->accNavigate(direction, start, end);
@@ -380,13 +393,16 @@ class AccessibleObject final : public IAccessible, public IOleWindow {
     LONG id;  // CHILDID_SELF or the position among the accessible children, from 1
   };
 
-  static bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
+  static bool IsSelf(const VARIANT& child) {
+    return child.vt == VT_I4 && child.lVal == CHILDID_SELF;
+  }
 
   std::optional<Element> Find(const VARIANT& child) const {
     if (child.vt != VT_I4) return std::nullopt;
     if (child.lVal == CHILDID_SELF) return Element{control_, CHILDID_SELF};
     const std::vector<TControl*> children = control_->AccessibleChildren();
-    if (child.lVal < 1 || static_cast<std::size_t>(child.lVal) > children.size()) return std::nullopt;
+    if (child.lVal < 1 || static_cast<std::size_t>(child.lVal) > children.size())
+      return std::nullopt;
     return Element{children[static_cast<std::size_t>(child.lVal) - 1], child.lVal};
   }
 
@@ -425,7 +441,8 @@ class AccessibleObject final : public IAccessible, public IOleWindow {
   HRESULT WindowObject(HWND window, IDispatch** out) const {
     *out = nullptr;
     void* object = nullptr;
-    if (FAILED(library_.accessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_WINDOW), kIidDispatch, &object)) ||
+    if (FAILED(library_.accessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_WINDOW),
+                                                   kIidDispatch, &object)) ||
         object == nullptr) {
       return S_FALSE;
     }
@@ -475,7 +492,8 @@ LRESULT AccessibleLink::Answer(TWinControl& control, WPARAM flags) noexcept {
       IAccessible* standard = nullptr;
       if (!control.OwnWindowClass()) {
         void* object = nullptr;
-        if (FAILED(library->createStdAccessibleObject(control.Handle(), OBJID_CLIENT, kIidAccessible, &object)) ||
+        if (FAILED(library->createStdAccessibleObject(control.Handle(), OBJID_CLIENT,
+                                                      kIidAccessible, &object)) ||
             object == nullptr) {
           return 0;
         }

@@ -3,9 +3,8 @@
 // the WinEvents that a client's hook sees; the keyboard on the link.
 
 #include <gtest/gtest.h>
-
-#include <windows.h>
 #include <oleacc.h>
+#include <windows.h>
 
 #include <memory>
 #include <string>
@@ -23,7 +22,8 @@ using components::TOstrel_ToggleSwitch;
 // IAccessible's id. (MinGW's oleacc import library offers IID_IAccessible as an
 // imported symbol that the header does not declare as one: read without the
 // import, it is not the id.)
-constexpr GUID kIidAccessible{0x618736E0, 0x3C3D, 0x11CF, {0x81, 0x0C, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+constexpr GUID kIidAccessible{
+    0x618736E0, 0x3C3D, 0x11CF, {0x81, 0x0C, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
 
 // A client's reference to an accessible object.
 class Accessible {
@@ -39,22 +39,28 @@ class Accessible {
   // The client object of a window, as a client obtains it.
   static Accessible OfWindow(HWND window) {
     void* object = nullptr;
-    if (FAILED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), kIidAccessible, &object))) {
+    if (FAILED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), kIidAccessible,
+                                          &object))) {
       return Accessible();
     }
     return Accessible(static_cast<IAccessible*>(object));
   }
   static Accessible OfDispatch(IDispatch* dispatch) {
     void* object = nullptr;
-    if (dispatch == nullptr || FAILED(dispatch->QueryInterface(kIidAccessible, &object))) return Accessible();
+    if (dispatch == nullptr || FAILED(dispatch->QueryInterface(kIidAccessible, &object)))
+      return Accessible();
     return Accessible(static_cast<IAccessible*>(object));
   }
 
   IAccessible* operator->() const { return object_; }
   explicit operator bool() const { return object_ != nullptr; }
 
-  std::wstring Name(long child = CHILDID_SELF) const { return Text(&IAccessible::get_accName, child); }
-  std::wstring Value(long child = CHILDID_SELF) const { return Text(&IAccessible::get_accValue, child); }
+  std::wstring Name(long child = CHILDID_SELF) const {
+    return Text(&IAccessible::get_accName, child);
+  }
+  std::wstring Value(long child = CHILDID_SELF) const {
+    return Text(&IAccessible::get_accValue, child);
+  }
   std::wstring DefaultAction(long child = CHILDID_SELF) const {
     return Text(&IAccessible::get_accDefaultAction, child);
   }
@@ -75,7 +81,9 @@ class Accessible {
     if (object) WindowFromAccessibleObject(object.object_, &window);
     return window;
   }
-  HRESULT DoDefaultAction(long child = CHILDID_SELF) const { return object_->accDoDefaultAction(Id(child)); }
+  HRESULT DoDefaultAction(long child = CHILDID_SELF) const {
+    return object_->accDoDefaultAction(Id(child));
+  }
 
   static VARIANT Id(long child) {
     VARIANT id{};
@@ -85,10 +93,12 @@ class Accessible {
   }
 
  private:
-  std::wstring Text(HRESULT (STDMETHODCALLTYPE IAccessible::*get)(VARIANT, BSTR*), long child) const {
+  std::wstring Text(HRESULT (STDMETHODCALLTYPE IAccessible::*get)(VARIANT, BSTR*),
+                    long child) const {
     BSTR text = nullptr;
     const HRESULT result = (object_->*get)(Id(child), &text);
-    std::wstring value = SUCCEEDED(result) && text != nullptr ? std::wstring(text, SysStringLen(text)) : L"";
+    std::wstring value =
+        SUCCEEDED(result) && text != nullptr ? std::wstring(text, SysStringLen(text)) : L"";
     SysFreeString(text);
     return value;
   }
@@ -115,8 +125,8 @@ class WinEvents {
 
   WinEvents() {
     current_ = this;
-    hook_ = SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_NAMECHANGE, nullptr, &Record, GetCurrentProcessId(), 0,
-                            WINEVENT_OUTOFCONTEXT);
+    hook_ = SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_NAMECHANGE, nullptr, &Record,
+                            GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
   }
   ~WinEvents() {
     UnhookWinEvent(hook_);
@@ -146,7 +156,8 @@ class WinEvents {
   }
 
  private:
-  static void CALLBACK Record(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG child, DWORD, DWORD) {
+  static void CALLBACK Record(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG child,
+                              DWORD, DWORD) {
     if (current_ != nullptr) current_->events_.push_back({event, window, object, child});
   }
   static inline WinEvents* current_ = nullptr;
@@ -155,7 +166,8 @@ class WinEvents {
 };
 
 std::ostream& operator<<(std::ostream& out, const WinEvents::Event& e) {
-  return out << "{event " << std::hex << e.event << std::dec << ", object " << e.object << ", child " << e.child << "}";
+  return out << "{event " << std::hex << e.event << std::dec << ", object " << e.object
+             << ", child " << e.child << "}";
 }
 
 // ---------------------------------------------------------------------------
@@ -206,14 +218,15 @@ TEST_F(AccessibilityTest, SwitchIsACheckButtonNamedByItsCaptionWithItsStateAndAc
   };
   const Case cases[] = {
       {true, false, false, false, STATE_SYSTEM_FOCUSABLE, L"Cocher"},
-      {true, false, true, true, STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_FOCUSED | STATE_SYSTEM_CHECKED,
-       L"D\u00E9cocher"},
-      {true, true, true, false, STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_CHECKED | STATE_SYSTEM_READONLY, L""},
+      {true, false, true, true,
+       STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_FOCUSED | STATE_SYSTEM_CHECKED, L"D\u00E9cocher"},
+      {true, true, true, false,
+       STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_CHECKED | STATE_SYSTEM_READONLY, L""},
       {false, false, true, false, STATE_SYSTEM_UNAVAILABLE | STATE_SYSTEM_CHECKED, L""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "enabled " << c.enabled << ", read-only " << c.readOnly << ", on " << c.on
-                                    << ", focused " << c.focused);
+    SCOPED_TRACE(testing::Message() << "enabled " << c.enabled << ", read-only " << c.readOnly
+                                    << ", on " << c.on << ", focused " << c.focused);
     toggle_->SetEnabled(c.enabled);
     toggle_->SetReadOnly(c.readOnly);
     toggle_->SetChecked(c.on);
@@ -249,7 +262,8 @@ TEST_F(AccessibilityTest, DefaultActionTogglesFromTheMessageLoopAndEveryChangeIs
   EXPECT_TRUE(toggle_->IsOn());
   EXPECT_EQ(clicks_, 1);
   EXPECT_EQ(events.Of(EVENT_OBJECT_STATECHANGE, window),
-            (std::vector<WinEvents::Event>{{EVENT_OBJECT_STATECHANGE, window, OBJID_CLIENT, CHILDID_SELF}}));
+            (std::vector<WinEvents::Event>{
+                {EVENT_OBJECT_STATECHANGE, window, OBJID_CLIENT, CHILDID_SELF}}));
   EXPECT_EQ(object.State() & STATE_SYSTEM_CHECKED, STATE_SYSTEM_CHECKED);
 
   // A change by code is announced as well; setting the same state is no change.
@@ -399,7 +413,8 @@ TEST_F(AccessibilityProgramTest, LinkIsALinkThatTheKeyboardAndTheDefaultActionOp
   WinEvents events;
   EXPECT_EQ(object->accSelect(SELFLAG_TAKEFOCUS, Accessible::Id(kLink)), S_OK);
   ASSERT_EQ(GetFocus(), panel);
-  EXPECT_EQ(object.State(kLink), STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_FOCUSED | STATE_SYSTEM_LINKED);
+  EXPECT_EQ(object.State(kLink),
+            STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_FOCUSED | STATE_SYSTEM_LINKED);
   VARIANT focus{};
   ASSERT_EQ(object->get_accFocus(&focus), S_OK);
   EXPECT_EQ(focus.vt, VT_I4);
