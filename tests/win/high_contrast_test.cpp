@@ -202,32 +202,29 @@ TEST_F(HighContrastTest, MainWindowPaintsAgainWhenTheSettingOrTheColoursChange) 
   };
   ASSERT_TRUE(shows(kTitleGreen, kLime));
 
-  // The system announces the change to the top-level windows only.
+  // The system announces a change of setting to the top-level windows only.
   setting_.Answer(true);
   SendMessageW(form.Handle(), WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST, 0);
   EXPECT_TRUE(shows(System(COLOR_WINDOWTEXT), System(COLOR_HIGHLIGHT)));
+  // A change of theme comes with a change of colours: the setting is read again.
+  setting_.Answer(false);
+  SendMessageW(form.Handle(), WM_SYSCOLORCHANGE, 0, 0);
+  EXPECT_TRUE(shows(kTitleGreen, kLime)) << "back to the window's own colours";
   {
-    // A theme's new colours come with WM_SYSCOLORCHANGE.
     HighContrastPalette palette;
+    setting_.Answer(true);
     SendMessageW(form.Handle(), WM_SYSCOLORCHANGE, 0, 0);
-    EXPECT_TRUE(
-        shows(HighContrastPalette::kPalette[1].second, HighContrastPalette::kPalette[2].second));
+    EXPECT_TRUE(shows(HighContrastPalette::kPalette[1].second, HighContrastPalette::kPalette[2].second));
 
     // The link is in the theme's link colour, not in its own blue.
     const core::Rect& link = form.Label2->BoundsRect();
     RECT onScreen{link.left, link.top, link.right, link.bottom};
     MapWindowPoints(form.Panel2->Handle(), nullptr, reinterpret_cast<POINT*>(&onScreen), 2);
     const std::vector<std::uint32_t> pixels = input::ScreenPixels(onScreen);
-    const auto count = [&](std::uint32_t rgb) {
-      return std::count(pixels.begin(), pixels.end(), rgb);
-    };
+    const auto count = [&](std::uint32_t rgb) { return std::count(pixels.begin(), pixels.end(), rgb); };
     EXPECT_EQ(count(0x0000FFu), 0);
     EXPECT_GT(count(0xFFFF00u), 0) << "the theme's link colour, yellow here";
   }
-  SendMessageW(form.Handle(), WM_SYSCOLORCHANGE, 0, 0);
-  setting_.Answer(false);
-  SendMessageW(form.Handle(), WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST, 0);
-  EXPECT_TRUE(shows(kTitleGreen, kLime)) << "and back to the window's own colours";
 }
 
 }  // namespace
