@@ -221,9 +221,11 @@ long TControl::AccessibleState() const {
   long state = 0;
   if (!Enabled()) state |= STATE_SYSTEM_UNAVAILABLE;
   if (!Visible()) state |= STATE_SYSTEM_INVISIBLE;
-  if (TakesKeyboard() && Enabled()) {
+  // Only a parent that takes the focus for its windowless children lets the
+  // keyboard reach them.
+  if (TakesKeyboard() && Enabled() && parent_ != nullptr && parent_->FocusesForChildren()) {
     state |= STATE_SYSTEM_FOCUSABLE;
-    if (parent_ != nullptr && parent_->KeyboardChild() == this && parent_->Focused()) state |= STATE_SYSTEM_FOCUSED;
+    if (parent_->KeyboardChild() == this && parent_->Focused()) state |= STATE_SYSTEM_FOCUSED;
   }
   return state;
 }
