@@ -267,7 +267,10 @@ TEST(Accessibility, ScreenReaderInAnotherProcessReadsTheWindowAndHearsAnOptionCh
   EXPECT_EQ(object.DoDefaultAction(), S_OK);
   EXPECT_TRUE(PumpUntil(
       5000, [&] { return std::find(changes.begin(), changes.end(), keepOnTop) != changes.end(); }));
-  EXPECT_TRUE(GetWindowLongPtrW(program.MainWindow(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+  // The change is announced before the option acts on it.
+  EXPECT_TRUE(WaitFor(3000, [&] {
+    return (GetWindowLongPtrW(program.MainWindow(), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+  }));
   EXPECT_EQ(object.State(), STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_CHECKED);
   UnhookWinEvent(hook);
   stateChanges = nullptr;
