@@ -247,10 +247,7 @@ class AccessibleObject final : public IAccessible, public IOleWindow {
     return Guard(focus, [&] {
       if (standard_ != nullptr) return standard_->get_accFocus(focus);
       HWND focused = ::GetFocus();
-      if (focused == window_) {
-        const TControl* holder = control_->KeyboardChild();
-        return Child(holder != nullptr ? Id(*holder) : CHILDID_SELF, focus);
-      }
+      if (focused == window_) return Child(CHILDID_SELF, focus);
       if (focused != nullptr && IsChild(window_, focused)) {
         const std::vector<TControl*> children = control_->AccessibleChildren();
         for (std::size_t i = 0; i < children.size(); ++i) {
@@ -283,15 +280,13 @@ class AccessibleObject final : public IAccessible, public IOleWindow {
       if (standard_ != nullptr) return standard_->accSelect(flags, child);
       const std::optional<Element> element = Find(child);
       if (!element) return E_INVALIDARG;
-      if (flags != SELFLAG_TAKEFOCUS ||
+      // Only windows take the focus; the windowless elements (the labels, the
+      // link) are not focusable.
+      if (flags != SELFLAG_TAKEFOCUS || !element->control->IsWindowed() ||
           !(element->control->AccessibleState() & STATE_SYSTEM_FOCUSABLE)) {
         return DISP_E_MEMBERNOTFOUND;
       }
-      if (element->control->IsWindowed() && element->id != CHILDID_SELF) {
-        static_cast<TWinControl*>(element->control)->SetFocus();
-      } else {
-        control_->FocusAccessibleElement(*element->control);
-      }
+      static_cast<TWinControl*>(element->control)->SetFocus();
       return S_OK;
     });
   }

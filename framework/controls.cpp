@@ -6,7 +6,6 @@
 #include <stdexcept>
 
 #include "framework/application.h"
-#include "framework/paint.h"
 #include "framework/properties.h"
 
 namespace dorvane::fw {
@@ -157,14 +156,12 @@ void TControl::SetVisible(bool visible) {
   if (!IsWindowed() && parent_ != nullptr) parent_->InvalidateArea(bounds_);
   Notify(CM_VISIBLECHANGED);
   if (align_ != TAlign::alNone) RequestParentRealign();
-  if (!IsWindowed() && parent_ != nullptr) parent_->UpdateKeyboardStyle();
 }
 
 void TControl::SetEnabled(bool enabled) {
   if (enabled == enabled_) return;
   enabled_ = enabled;
   Notify(CM_ENABLEDCHANGED);
-  if (!IsWindowed() && parent_ != nullptr) parent_->UpdateKeyboardStyle();
 }
 
 void TControl::SetParentFont(bool value) {
@@ -221,12 +218,6 @@ long TControl::AccessibleState() const {
   long state = 0;
   if (!Enabled()) state |= STATE_SYSTEM_UNAVAILABLE;
   if (!Visible()) state |= STATE_SYSTEM_INVISIBLE;
-  // Only a parent that takes the focus for its windowless children lets the
-  // keyboard reach them.
-  if (TakesKeyboard() && Enabled() && parent_ != nullptr && parent_->FocusesForChildren()) {
-    state |= STATE_SYSTEM_FOCUSABLE;
-    if (parent_->KeyboardChild() == this && parent_->Focused()) state |= STATE_SYSTEM_FOCUSED;
-  }
   return state;
 }
 
@@ -265,7 +256,11 @@ TWinControl* TWinControl::FromHandle(HWND window) {
 void TWinControl::SetTabStop(bool value) {
   if (value == tabStop_) return;
   tabStop_ = value;
-  UpdateKeyboardStyle();
+  if (HWND window = handle_.get()) {
+    LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+    style = value ? (style | WS_TABSTOP) : (style & ~static_cast<LONG_PTR>(WS_TABSTOP));
+    SetWindowLongPtrW(window, GWL_STYLE, style);
+  }
 }
 
 void TWinControl::FillCreateParams(CreateParams& params) {
@@ -284,11 +279,6 @@ void TWinControl::CreateWindowHandle() {
   FillCreateParams(params);
   const bool ownClass = params.className == nullptr;
   if (ownClass) RegisterWindowClass();
-  controlParent_ = (params.exStyle & WS_EX_CONTROLPARENT) != 0;
-  if (FocusesForChildren()) {
-    params.style |= WS_TABSTOP;
-    params.exStyle &= ~static_cast<DWORD>(WS_EX_CONTROLPARENT);
-  }
   HWND window = CreateWindowExW(params.exStyle, ownClass ? kWindowClass : params.className,
                                 Caption().c_str(), params.style, Left(), Top(), Width(), Height(),
                                 params.parent, nullptr, GetModuleHandleW(nullptr), nullptr);
@@ -353,8 +343,6 @@ LRESULT TWinControl::DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam) 
 }
 
 LRESULT TWinControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  LRESULT handled = 0;
-  if (KeyboardChildMessage(message, wParam, lParam, handled)) return handled;
   switch (message) {
     case WM_GETOBJECT:
       // lParam carries a 32-bit object id.
@@ -488,9 +476,6 @@ void TWinControl::PaintControls(HDC dc, const RECT& area) {
     IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
     c->Paint(dc);
   }
-  if (keyboardChild_ != nullptr && keyboardChild_->Visible() && Focused()) {
-    DrawFocusCue(dc, ToRect(keyboardChild_->BoundsRect()));
-  }
 }
 
 TControl* TWinControl::ControlAt(int x, int y) const {
@@ -514,16 +499,13 @@ void TWinControl::InsertControl(TControl* control) {
   if (control->IsWindowed() && handle_) static_cast<TWinControl*>(control)->HandleNeeded();
   if (control->Align() != TAlign::alNone) Realign();
   if (!control->IsWindowed()) control->Invalidate();
-  UpdateKeyboardStyle();
 }
 
 void TWinControl::RemoveControl(TControl* control) {
   if (pressed_ == control) pressed_ = nullptr;
-  if (keyboardChild_ == control) keyboardChild_ = nullptr;
   if (!control->IsWindowed()) InvalidateArea(control->BoundsRect());
   controls_.erase(std::remove(controls_.begin(), controls_.end(), control), controls_.end());
   if (control->Align() != TAlign::alNone) Realign();
-  UpdateKeyboardStyle();
 }
 
 core::Rect TWinControl::ClientRect() const {
@@ -637,7 +619,7 @@ void TWinControl::ColorChanged() {
 }
 
 // ---------------------------------------------------------------------------
-// Accessibility and the keyboard for windowless children
+// Accessibility
 
 long TWinControl::AccessibleRole() const { return ROLE_SYSTEM_CLIENT; }
 
@@ -645,9 +627,8 @@ long TWinControl::AccessibleState() const {
   long state = 0;
   if (!Enabled()) state |= STATE_SYSTEM_UNAVAILABLE;
   if (!Visible() || (handle_ && !IsWindowVisible(handle_.get()))) state |= STATE_SYSTEM_INVISIBLE;
-  if (Enabled() && (tabStop_ || FocusesForChildren())) state |= STATE_SYSTEM_FOCUSABLE;
-  // While a windowless child holds the keyboard, that child is the focused element.
-  if (Focused() && keyboardChild_ == nullptr) state |= STATE_SYSTEM_FOCUSED;
+  if (Enabled() && tabStop_) state |= STATE_SYSTEM_FOCUSABLE;
+  if (Focused()) state |= STATE_SYSTEM_FOCUSED;
   return state;
 }
 
@@ -688,132 +669,8 @@ std::wstring TWinControl::NameFromGroup() const {
   return {};
 }
 
-void TWinControl::FocusAccessibleElement(TControl& element) {
-  if (&element != this) {
-    const std::vector<TControl*> usable = KeyboardChildren();
-    if (std::find(usable.begin(), usable.end(), &element) == usable.end()) return;
-    if (Focused()) {
-      MoveKeyboardChild(&element);
-      return;
-    }
-    keyboardChild_ = &element;  // WM_SETFOCUS keeps a child chosen beforehand
-  }
-  SetFocus();
-}
-
 void TWinControl::RequestAccessibleAction(TControl& element) {
   if (HWND window = handle_.get()) PostMessageW(window, kAccessibleAction, 0, reinterpret_cast<LPARAM>(&element));
-}
-
-std::vector<TControl*> TWinControl::KeyboardChildren() const {
-  std::vector<TControl*> usable;
-  for (TControl* c : controls_) {
-    if (!c->IsWindowed() && c->Visible() && c->Enabled() && c->TakesKeyboard()) usable.push_back(c);
-  }
-  return usable;
-}
-
-bool TWinControl::FocusesForChildren() const {
-  if (Parent() == nullptr) return false;
-  bool usable = false;
-  for (const TControl* c : controls_) {
-    if (c->IsWindowed()) return false;
-    usable = usable || (c->Visible() && c->Enabled() && c->TakesKeyboard());
-  }
-  return usable;
-}
-
-void TWinControl::UpdateKeyboardStyle() {
-  const bool forChildren = FocusesForChildren();
-  if (!forChildren) keyboardChild_ = nullptr;
-  HWND window = handle_.get();
-  if (window == nullptr || Parent() == nullptr) return;
-  const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
-  const LONG_PTR newStyle = (tabStop_ || forChildren) ? (style | WS_TABSTOP) : (style & ~static_cast<LONG_PTR>(WS_TABSTOP));
-  if (newStyle != style) SetWindowLongPtrW(window, GWL_STYLE, newStyle);
-  const LONG_PTR exStyle = GetWindowLongPtrW(window, GWL_EXSTYLE);
-  const LONG_PTR newExStyle = (controlParent_ && !forChildren) ? (exStyle | WS_EX_CONTROLPARENT)
-                                                               : (exStyle & ~static_cast<LONG_PTR>(WS_EX_CONTROLPARENT));
-  if (newExStyle != exStyle) SetWindowLongPtrW(window, GWL_EXSTYLE, newExStyle);
-}
-
-void TWinControl::MoveKeyboardChild(TControl* next) {
-  if (next == keyboardChild_) return;
-  if (keyboardChild_ != nullptr) InvalidateArea(keyboardChild_->BoundsRect());
-  keyboardChild_ = next;
-  keyboardSpace_ = false;
-  if (next == nullptr) return;
-  InvalidateArea(next->BoundsRect());
-  const std::vector<TControl*> children = AccessibleChildren();
-  const auto at = std::find(children.begin(), children.end(), next);
-  if (at != children.end()) NotifyAccessibleEvent(EVENT_OBJECT_FOCUS, static_cast<LONG>(at - children.begin()) + 1);
-}
-
-bool TWinControl::KeyboardChildMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-  if (!FocusesForChildren()) return false;
-  const std::vector<TControl*> usable = KeyboardChildren();
-  const auto current = std::find(usable.begin(), usable.end(), keyboardChild_);
-  const bool backwards = GetKeyState(VK_SHIFT) < 0;
-  // The child after the current one in the direction of Tab; none at the end.
-  const auto following = [&]() -> TControl* {
-    if (current == usable.end()) return nullptr;
-    if (backwards) return current == usable.begin() ? nullptr : *(current - 1);
-    return current + 1 == usable.end() ? nullptr : *(current + 1);
-  };
-  switch (message) {
-    case WM_GETDLGCODE: {
-      result = DLGC_WANTCHARS;
-      const auto* msg = reinterpret_cast<const MSG*>(lParam);
-      if (msg != nullptr && msg->message == WM_KEYDOWN) {
-        // Enter would otherwise press the dialog's default button.
-        if (msg->wParam == VK_RETURN) result |= DLGC_WANTMESSAGE;
-        // Tab moves between the children before it leaves the window.
-        if (msg->wParam == VK_TAB && following() != nullptr) result |= DLGC_WANTTAB;
-      }
-      return true;
-    }
-    case WM_SETFOCUS: {
-      // A child chosen before the focus came (FocusAccessibleElement) keeps it;
-      // otherwise Tab arrives at the first, Shift+Tab at the last.
-      TControl* next = current != usable.end() ? *current : (backwards ? usable.back() : usable.front());
-      keyboardChild_ = nullptr;
-      MoveKeyboardChild(next);
-      return false;
-    }
-    case WM_KILLFOCUS:
-      keyboardSpace_ = false;
-      if (keyboardChild_ != nullptr) InvalidateArea(keyboardChild_->BoundsRect());
-      keyboardChild_ = nullptr;
-      return false;
-    case WM_KEYDOWN:
-      if (current == usable.end()) return false;
-      if (wParam == VK_RETURN) {
-        (*current)->Click();
-        result = 0;
-        return true;
-      }
-      if (wParam == VK_SPACE) {
-        keyboardSpace_ = true;
-        result = 0;
-        return true;
-      }
-      if (wParam == VK_TAB) {
-        if (TControl* next = following()) MoveKeyboardChild(next);
-        result = 0;
-        return true;
-      }
-      return false;
-    case WM_KEYUP:
-      if (wParam == VK_SPACE && keyboardSpace_ && current != usable.end()) {
-        keyboardSpace_ = false;
-        (*current)->Click();
-        result = 0;
-        return true;
-      }
-      return false;
-    default:
-      return false;
-  }
 }
 
 void TWinControl::ApplyFont() {

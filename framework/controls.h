@@ -103,9 +103,6 @@ class TControl : public TComponent {
   // Runs the default action. Requested through the accessible object, it runs
   // from the message loop, after the request has returned.
   virtual void DoAccessibleDefaultAction() {}
-  // Whether the keyboard reaches this windowless control through its parent's
-  // window: Tab gives it the focus, Enter or Space clicks it.
-  virtual bool TakesKeyboard() const { return false; }
 
  protected:
   virtual void BoundsChanged() {}
@@ -192,10 +189,6 @@ class TWinControl : public TControl {
   // Raises a WinEvent for the window's client object, or for its accessible child
   // of that id.
   void NotifyAccessibleEvent(DWORD event, LONG child = CHILDID_SELF) const;
-  // The windowless child that holds the keyboard while the window has the focus.
-  TControl* KeyboardChild() const { return keyboardChild_; }
-  // Gives the focus to the window, or through it to a windowless child.
-  void FocusAccessibleElement(TControl& element);
   // Queues the default action of the control or of one of its children.
   void RequestAccessibleAction(TControl& element);
 
@@ -239,16 +232,6 @@ class TWinControl : public TControl {
   void InsertControl(TControl* control);
   void RemoveControl(TControl* control);
   TControl* ControlAt(int x, int y) const;
-  // The windowless children that the keyboard can use, in order.
-  std::vector<TControl*> KeyboardChildren() const;
-  // A child window that holds no windows of its own takes the focus for its
-  // windowless children that the keyboard can use: it is then a tab stop of its
-  // own rather than a container that dialog navigation looks into.
-  bool FocusesForChildren() const;
-  void UpdateKeyboardStyle();
-  // Focus, Tab, Enter and Space for the windowless children; whether handled.
-  bool KeyboardChildMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
-  void MoveKeyboardChild(TControl* next);
 
   std::vector<TControl*> controls_;
   UniqueWindow handle_;
@@ -257,13 +240,9 @@ class TWinControl : public TControl {
   UniqueBrush backgroundBrush_;
   COLORREF backgroundBrushColor_ = 0;
   bool ownClass_ = false;
-  // The window was made a container for dialog navigation (WS_EX_CONTROLPARENT).
-  bool controlParent_ = false;
   int tabOrder_ = -1;
   bool tabStop_ = false;
   bool aligning_ = false;
-  TControl* keyboardChild_ = nullptr;
-  bool keyboardSpace_ = false;  // Space went down on the keyboard child
   AccessibleLink accessible_;
 };
 

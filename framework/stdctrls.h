@@ -32,13 +32,13 @@ class TLabel : public TControl {
 
   void Paint(HDC dc) override;
 
-  // A label that reacts to clicks is a link: the keyboard reaches it too.
+  // A label that reacts to clicks is a link. It takes no focus: a screen reader
+  // opens it through its default action, anyone else with the mouse.
   bool IsLink() const { return static_cast<bool>(OnClick); }
   long AccessibleRole() const override;
   long AccessibleState() const override;
   std::wstring AccessibleDefaultAction() const override;
   void DoAccessibleDefaultAction() override { Click(); }
-  bool TakesKeyboard() const override { return IsLink(); }
 
  protected:
   void TextChanged() override;

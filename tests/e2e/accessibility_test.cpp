@@ -61,83 +61,6 @@ class WebAddressOpener {
   std::wstring previous_;
 };
 
-HWND FocusOf(HWND main) {
-  GUITHREADINFO info{};
-  info.cbSize = sizeof info;
-  if (!GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &info)) return nullptr;
-  return info.hwndFocus;
-}
-
-// Tab reaches every option and the link, Space switches an option and Enter opens
-// the link: what a user without a mouse does, through the real message loop.
-TEST(Accessibility, KeyboardAloneReachesAndUsesEveryOptionAndTheLink) {
-  const std::string linkFile =
-      "/tmp/dorvane-e2e-link-" + std::to_string(GetCurrentProcessId()) + ".txt";
-  const std::wstring linkFileHere = L"Z:" + std::wstring(linkFile.begin(), linkFile.end());
-  DeleteFileW(linkFileHere.c_str());
-  WebAddressOpener opener(linkFile);
-  ASSERT_TRUE(opener.Ready());
-
-  Program program;
-  HWND main = program.MainWindow();
-  // A click on the note beside the logging switch activates the window and does
-  // nothing else.
-  RECT logSwitch{};
-  GetWindowRect(program.LogSwitch(), &logSwitch);
-  ClickAt(logSwitch.right + 40, (logSwitch.top + logSwitch.bottom) / 2);
-  ASSERT_TRUE(WaitFor(3000, [&] { return GetForegroundWindow() == main; }));
-
-  const std::vector<HWND> order = {program.MemoDetectedScreen(),
-                                   program.PositionPanel(),
-                                   program.Memo2(),
-                                   program.SoundSwitch(),
-                                   program.KeepOnTopSwitch(),
-                                   program.LogSwitch(),
-                                   program.LogList()};
-  for (HWND window : order) ASSERT_NE(window, nullptr);
-  const auto tabTo = [&](HWND expected) {
-    PressKey(VK_TAB);
-    return WaitFor(2000, [&] { return FocusOf(main) == expected; });
-  };
-  for (HWND window : order)
-    EXPECT_TRUE(tabTo(window)) << "focus on " << FocusOf(main) << ", expected " << window;
-  ASSERT_TRUE(tabTo(order.front())) << "and round again";
-
-  // The options: sound off, keep on top and log on.
-  const auto topMost = [&] { return (GetWindowLongPtrW(main, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; };
-  ASSERT_TRUE(tabTo(program.PositionPanel()));
-  ASSERT_TRUE(tabTo(program.Memo2()));
-  ASSERT_TRUE(tabTo(program.SoundSwitch()));
-  PressKey(VK_SPACE);
-  ASSERT_TRUE(tabTo(program.KeepOnTopSwitch()));
-  EXPECT_FALSE(topMost());
-  PressKey(VK_SPACE);
-  EXPECT_TRUE(WaitFor(3000, topMost));
-  ASSERT_TRUE(tabTo(program.LogSwitch()));
-  EXPECT_FALSE(LogsAClick(program));
-  PressKey(VK_SPACE);
-  EXPECT_TRUE(LogsAClick(program));
-
-  // The link: Enter opens the maker's address.
-  ASSERT_TRUE(tabTo(program.LogList()));
-  ASSERT_TRUE(tabTo(program.MemoDetectedScreen()));
-  ASSERT_TRUE(tabTo(program.PositionPanel()));
-  PressKey(VK_RETURN);
-  EXPECT_TRUE(WaitFor(10000, [&] {
-    return ReadFileBytes(linkFileHere).value_or("").find("https://") == 0;
-  })) << ReadFileBytes(linkFileHere).value_or("(no file)");
-
-  EXPECT_EQ(program.CloseAndWait(), 0u);
-  const std::string settings = ReadFileBytes(SettingsFilePath()).value_or("");
-  EXPECT_NE(settings.find("ToggleSwitchMakeSoundOnScreenChange_Checked=FALSE"), std::string::npos)
-      << settings;
-  EXPECT_NE(settings.find("ToggleSwitchLogMouseAction_Checked=TRUE"), std::string::npos)
-      << settings;
-  EXPECT_NE(settings.find("ToggleSwitchKeepApplicationOnTop_Checked=TRUE"), std::string::npos)
-      << settings;
-  DeleteFileW(linkFileHere.c_str());
-}
-
 // COM for this thread: a client in another process talks to the objects through it.
 class ComApartment {
  public:
@@ -190,7 +113,9 @@ class ClientObject {
   }
   long Role(long child = CHILDID_SELF) const { return Number(&IAccessible::get_accRole, child); }
   long State(long child = CHILDID_SELF) const { return Number(&IAccessible::get_accState, child); }
-  HRESULT DoDefaultAction() const { return object_->accDoDefaultAction(Id(CHILDID_SELF)); }
+  HRESULT DoDefaultAction(long child = CHILDID_SELF) const {
+    return object_->accDoDefaultAction(Id(child));
+  }
 
  private:
   long Number(HRESULT (STDMETHODCALLTYPE IAccessible::*get)(VARIANT, VARIANT*), long child) const {
@@ -200,6 +125,86 @@ class ClientObject {
   }
   IAccessible* object_ = nullptr;
 };
+
+HWND FocusOf(HWND main) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &info)) return nullptr;
+  return info.hwndFocus;
+}
+
+// Tab goes round the memos, the options and the log, and Space switches an option:
+// what a user without a mouse does, through the real message loop. The link is no
+// stop for Tab; a screen reader opens it through its default action.
+TEST(Accessibility, KeyboardAloneReachesEveryOptionAndAScreenReaderOpensTheLink) {
+  const std::string linkFile =
+      "/tmp/dorvane-e2e-link-" + std::to_string(GetCurrentProcessId()) + ".txt";
+  const std::wstring linkFileHere = L"Z:" + std::wstring(linkFile.begin(), linkFile.end());
+  DeleteFileW(linkFileHere.c_str());
+  WebAddressOpener opener(linkFile);
+  ASSERT_TRUE(opener.Ready());
+  ComApartment com;
+
+  Program program;
+  HWND main = program.MainWindow();
+  // A click on the note beside the logging switch activates the window and does
+  // nothing else.
+  RECT logSwitch{};
+  GetWindowRect(program.LogSwitch(), &logSwitch);
+  ClickAt(logSwitch.right + 40, (logSwitch.top + logSwitch.bottom) / 2);
+  ASSERT_TRUE(WaitFor(3000, [&] { return GetForegroundWindow() == main; }));
+
+  const std::vector<HWND> order = {program.MemoDetectedScreen(), program.Memo2(),
+                                   program.SoundSwitch(),        program.KeepOnTopSwitch(),
+                                   program.LogSwitch(),          program.LogList()};
+  for (HWND window : order) ASSERT_NE(window, nullptr);
+  const auto tabTo = [&](HWND expected) {
+    PressKey(VK_TAB);
+    return WaitFor(2000, [&] { return FocusOf(main) == expected; });
+  };
+  for (HWND window : order)
+    EXPECT_TRUE(tabTo(window)) << "focus on " << FocusOf(main) << ", expected " << window;
+  ASSERT_TRUE(tabTo(order.front())) << "and round again";
+  // The link's panel is no tab stop, and the link is no focusable element.
+  HWND positionPanel = program.PositionPanel();
+  ASSERT_NE(positionPanel, nullptr);
+  EXPECT_EQ(GetWindowLongPtrW(positionPanel, GWL_STYLE) & WS_TABSTOP, 0);
+  const ClientObject position(positionPanel);
+  ASSERT_TRUE(position);
+  constexpr long kLink = 2;
+  EXPECT_EQ(position.Role(kLink), ROLE_SYSTEM_LINK);
+  EXPECT_EQ(position.State(kLink), STATE_SYSTEM_LINKED);
+
+  // The options: sound off, keep on top and log on.
+  const auto topMost = [&] { return (GetWindowLongPtrW(main, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; };
+  ASSERT_TRUE(tabTo(program.Memo2()));
+  ASSERT_TRUE(tabTo(program.SoundSwitch()));
+  PressKey(VK_SPACE);
+  ASSERT_TRUE(tabTo(program.KeepOnTopSwitch()));
+  EXPECT_FALSE(topMost());
+  PressKey(VK_SPACE);
+  EXPECT_TRUE(WaitFor(3000, topMost));
+  ASSERT_TRUE(tabTo(program.LogSwitch()));
+  EXPECT_FALSE(LogsAClick(program));
+  PressKey(VK_SPACE);
+  EXPECT_TRUE(LogsAClick(program));
+
+  // The link: the screen reader's default action opens the maker's address.
+  EXPECT_EQ(position.DoDefaultAction(kLink), S_OK);
+  EXPECT_TRUE(WaitFor(10000, [&] {
+    return ReadFileBytes(linkFileHere).value_or("").find("https://") == 0;
+  })) << ReadFileBytes(linkFileHere).value_or("(no file)");
+
+  EXPECT_EQ(program.CloseAndWait(), 0u);
+  const std::string settings = ReadFileBytes(SettingsFilePath()).value_or("");
+  EXPECT_NE(settings.find("ToggleSwitchMakeSoundOnScreenChange_Checked=FALSE"), std::string::npos)
+      << settings;
+  EXPECT_NE(settings.find("ToggleSwitchLogMouseAction_Checked=TRUE"), std::string::npos)
+      << settings;
+  EXPECT_NE(settings.find("ToggleSwitchKeepApplicationOnTop_Checked=TRUE"), std::string::npos)
+      << settings;
+  DeleteFileW(linkFileHere.c_str());
+}
 
 // The state changes of one process, as a screen reader's hook hears them: through
 // this thread's message loop.

@@ -1,6 +1,6 @@
 // What a screen reader finds: the objects that the windows hand out for
 // WM_GETOBJECT, taken as a client takes them (AccessibleObjectFromWindow), and
-// the WinEvents that a client's hook sees; the keyboard on the link.
+// the WinEvents that a client's hook sees.
 
 #include <gtest/gtest.h>
 #include <oleacc.h>
@@ -390,7 +390,7 @@ TEST_F(AccessibilityProgramTest, PositionIsStaticTextThatAnnouncesEachChange) {
             (std::vector<WinEvents::Event>{{EVENT_OBJECT_NAMECHANGE, panel, OBJID_CLIENT, 1}}));
 }
 
-TEST_F(AccessibilityProgramTest, LinkIsALinkThatTheKeyboardAndTheDefaultActionOpen) {
+TEST_F(AccessibilityProgramTest, LinkIsALinkThatTheDefaultActionOpensAndThatTakesNoFocus) {
   ProgramFixture program;
   app::TFrmMain& form = program.Form();
   form.Show();
@@ -402,36 +402,27 @@ TEST_F(AccessibilityProgramTest, LinkIsALinkThatTheKeyboardAndTheDefaultActionOp
   constexpr long kLink = 2;
   EXPECT_EQ(object.Role(kLink), ROLE_SYSTEM_LINK);
   EXPECT_EQ(object.Name(kLink), form.Label2->Caption());
-  EXPECT_EQ(object.State(kLink), STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_LINKED);
+  EXPECT_EQ(object.State(kLink), STATE_SYSTEM_LINKED) << "the link takes no focus";
   EXPECT_EQ(object.State(1), 0) << "the position label takes no focus";
 
+  // Neither the panel nor the link is a place for the keyboard: no tab stop, and a
+  // client asking to focus the link is refused and moves nothing.
+  EXPECT_EQ(GetWindowLongPtrW(panel, GWL_STYLE) & WS_TABSTOP, 0);
+  EXPECT_EQ(object.State() & STATE_SYSTEM_FOCUSABLE, 0);
+  form.Memo2->SetFocus();
+  ASSERT_EQ(GetFocus(), form.Memo2->Handle());
+  EXPECT_EQ(object->accSelect(SELFLAG_TAKEFOCUS, Accessible::Id(kLink)), DISP_E_MEMBERNOTFOUND);
+  EXPECT_EQ(GetFocus(), form.Memo2->Handle());
+
+  // The default action opens the address, from the message loop, once per request.
   EXPECT_EQ(object.DoDefaultAction(kLink), S_OK);
   PumpMessages(1000, [&] { return !opened_.empty(); });
   ASSERT_EQ(opened_.size(), 1u);
-
-  // Given the focus (as a client or Tab gives it), the link is the focused element.
-  WinEvents events;
-  EXPECT_EQ(object->accSelect(SELFLAG_TAKEFOCUS, Accessible::Id(kLink)), S_OK);
-  ASSERT_EQ(GetFocus(), panel);
-  EXPECT_EQ(object.State(kLink),
-            STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_FOCUSED | STATE_SYSTEM_LINKED);
-  VARIANT focus{};
-  ASSERT_EQ(object->get_accFocus(&focus), S_OK);
-  EXPECT_EQ(focus.vt, VT_I4);
-  EXPECT_EQ(focus.lVal, kLink);
-  const std::vector<WinEvents::Event> focusEvents = events.Of(EVENT_OBJECT_FOCUS, panel, 2);
-  ASSERT_FALSE(focusEvents.empty());
-  EXPECT_EQ(focusEvents.back(), (WinEvents::Event{EVENT_OBJECT_FOCUS, panel, OBJID_CLIENT, kLink}))
-      << "the link's focus comes after the window's";
-
-  // Enter opens at once; Space, as a button does, when it is released.
-  input::PressKey(VK_RETURN);
+  EXPECT_EQ(object.DoDefaultAction(kLink), S_OK);
   PumpMessages(1000, [&] { return opened_.size() == 2; });
   EXPECT_EQ(opened_.size(), 2u);
-  input::PressKey(VK_SPACE);
-  PumpMessages(1000, [&] { return opened_.size() == 3; });
-  EXPECT_EQ(opened_.size(), 3u);
   for (const std::wstring& address : opened_) EXPECT_EQ(address, app::TFrmMain::kMakerAddress);
+  EXPECT_EQ(object.DoDefaultAction(1), DISP_E_MEMBERNOTFOUND) << "the position label has no action";
 }
 
 }  // namespace

@@ -102,14 +102,13 @@ TEST_F(MainWindowTest, DisablingAPanelTakesTheFocusFromTheSwitchInsideSoSpaceNoL
   EXPECT_TRUE(form.ToggleSwitchLogMouseAction->Checked());
 }
 
-TEST_F(MainWindowTest, TabGoesThroughTheMemosTheLinkTheSwitchesAndTheLog) {
+TEST_F(MainWindowTest, TabGoesThroughTheMemosTheSwitchesAndTheLog) {
   ProgramFixture program;
   app::TFrmMain& form = program.Form();
   form.Show();
   PumpMessages(50);
   const std::vector<HWND> expected = {
       form.MemoDetectedScreen->Handle(),
-      form.Panel2->Handle(),  // for the link, the only control in it that takes the keyboard
       form.Memo2->Handle(),
       form.ToggleSwitchMakeSoundOnScreenChange->Handle(),
       form.ToggleSwitchKeepApplicationOnTop->Handle(),
