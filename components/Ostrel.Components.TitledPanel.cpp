@@ -1,5 +1,9 @@
 #include "components/Ostrel.Components.TitledPanel.h"
 
+#include <oleacc.h>
+
+#include <algorithm>
+
 #include "framework/properties.h"
 
 namespace dorvane::components {
@@ -63,6 +67,8 @@ TOstrel_TitledPanel::TOstrel_TitledPanel(fw::TComponent* owner) : fw::TPanel(own
   SetTitleColor(kDefaultTitleColor);
   TitleFont().SetStyle(fw::fsBold);
   TitleFont().SetColor(fw::clWindow);
+  // In high contrast the strip keeps standing out: window colour on window text.
+  FLabelTitle->SetHighContrastColors(fw::clWindowText, fw::clWindow);
 
   FLabelCloseButton = new fw::TLabel(this);
   FLabelCloseButton->SetParent(this);
@@ -131,6 +137,22 @@ void TOstrel_TitledPanel::Notify(unsigned message) {
   } else if (message == fw::CM_VISIBLECHANGED) {
     if (OnVisibleChange) OnVisibleChange(this);
   }
+}
+
+long TOstrel_TitledPanel::AccessibleRole() const { return ROLE_SYSTEM_GROUPING; }
+
+std::vector<fw::TControl*> TOstrel_TitledPanel::AccessibleChildren() const {
+  std::vector<fw::TControl*> children = fw::TPanel::AccessibleChildren();
+  std::erase_if(children, [this](const fw::TControl* c) { return c == FLabelTitle || c == FLabelCloseButton; });
+  return children;
+}
+
+void TOstrel_TitledPanel::ChildTextChanged(fw::TControl& child) {
+  if (&child == FLabelTitle) {
+    NotifyAccessibleEvent(EVENT_OBJECT_NAMECHANGE);
+    return;
+  }
+  fw::TPanel::ChildTextChanged(child);
 }
 
 void TOstrel_TitledPanel::EnableChildControls(fw::TWinControl& container) {

@@ -41,12 +41,21 @@ class TOstrel_TitledPanel : public fw::TPanel {
 
   void SetName(const std::wstring& name) override;
   void Notify(unsigned message) override;
+
+  // A named group to assistive technology: the title names the panel and every
+  // control inside without a name of its own. The title and the close glyph are
+  // not children of their own.
+  long AccessibleRole() const override;
+  std::wstring AccessibleName() const override { return Title(); }
+  std::wstring AccessibleGroupName() const override { return Title(); }
+  std::vector<fw::TControl*> AccessibleChildren() const override;
   // Gives every control below `container`, depth first, this panel's Enabled.
   void EnableChildControls(fw::TWinControl& container);
   void UpdateCloseButton();
 
  protected:
   void Resize() override;
+  void ChildTextChanged(fw::TControl& child) override;
   fw::TLabel* FLabelTitle = nullptr;
 
  private:

@@ -32,10 +32,16 @@ TOstrel_ToggleSwitch::TOstrel_ToggleSwitch(fw::TComponent* owner)
 }
 
 void TOstrel_ToggleSwitch::SetCaption(const std::wstring& value) {
+  const bool renamed = value != FCaption;
   FCaption = value;
+  if (renamed) NotifyAccessibleEvent(EVENT_OBJECT_NAMECHANGE);
   if (value.empty()) return;
   StateCaptions().SetCaptionOff(value);
   StateCaptions().SetCaptionOn(value);
+}
+
+std::wstring TOstrel_ToggleSwitch::AccessibleName() const {
+  return FCaption.empty() ? fw::TCustomToggleSwitch::AccessibleName() : FCaption;
 }
 
 void TOstrel_ToggleSwitch::SetThumbOffColor(fw::TColor value) {

@@ -34,6 +34,9 @@ class TOstrel_ToggleSwitch : public fw::TCustomToggleSwitch {
   // Brings the painted thumb colour to the current state's before repainting.
   void Invalidate() override;
 
+  // The caption names the option; without one, the window text does.
+  std::wstring AccessibleName() const override;
+
  private:
   std::wstring FCaption;
   fw::TColor FThumbOffColor;

@@ -1,5 +1,7 @@
 #include "framework/controls.h"
 
+#include <oleacc.h>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -10,6 +12,9 @@ namespace dorvane::fw {
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"DorvaneControl";
+// The framework's own window messages, away from the application's WM_APP range.
+// The default action asked for by an accessibility client; lParam: the control.
+constexpr UINT kAccessibleAction = WM_APP + 0x300;
 
 core::Align ToCore(TAlign align) {
   switch (align) {
@@ -183,6 +188,7 @@ void TControl::SetCaption(const std::wstring& caption) {
   if (caption == caption_) return;
   caption_ = caption;
   TextChanged();
+  if (!IsWindowed() && parent_ != nullptr) parent_->ChildTextChanged(*this);
 }
 
 void TControl::Invalidate() {
@@ -208,6 +214,13 @@ void TControl::ScaleForDpi(int newDpi, int oldDpi) {
 
 int TControl::CurrentPixelsPerInch() const { return font_.PixelsPerInch(); }
 
+long TControl::AccessibleState() const {
+  long state = 0;
+  if (!Enabled()) state |= STATE_SYSTEM_UNAVAILABLE;
+  if (!Visible()) state |= STATE_SYSTEM_INVISIBLE;
+  return state;
+}
+
 void TControl::RequestParentRealign() {
   if (parent_ != nullptr) parent_->Realign();
 }
@@ -218,6 +231,7 @@ void TControl::RequestParentRealign() {
 TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
 
 TWinControl::~TWinControl() {
+  accessible_.Disconnect();
   for (TControl* child : controls_) child->parent_ = nullptr;
   controls_.clear();
   if (HWND window = handle_.get()) {
@@ -310,6 +324,7 @@ LRESULT CALLBACK TWinControl::WindowProcedure(HWND window, UINT message, WPARAM 
   TWinControl* self = FromHandle(window);
   if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
   if (message == WM_NCDESTROY) {
+    self->accessible_.Disconnect();
     const LRESULT result = self->DefaultHandler(message, wParam, lParam);
     SetWindowLongPtrW(window, GWLP_USERDATA, 0);
     self->handle_.Forget();
@@ -329,6 +344,20 @@ LRESULT TWinControl::DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam) 
 
 LRESULT TWinControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_GETOBJECT:
+      // lParam carries a 32-bit object id.
+      if (static_cast<LONG>(static_cast<DWORD>(lParam)) == OBJID_CLIENT && ProvidesAccessibleObject()) {
+        if (const LRESULT answer = accessible_.Answer(*this, wParam)) return answer;
+      }
+      break;
+    case kAccessibleAction: {
+      // The control may have gone since the request: act only on one still here.
+      auto* element = reinterpret_cast<TControl*>(lParam);
+      const bool present =
+          element == this || std::find(controls_.begin(), controls_.end(), element) != controls_.end();
+      if (present && !element->AccessibleDefaultAction().empty()) element->DoAccessibleDefaultAction();
+      return 0;
+    }
     case WM_ERASEBKGND:
       if (!ownClass_) break;
       return 1;  // WM_PAINT covers everything; erasing first would only flicker
@@ -540,6 +569,8 @@ void TWinControl::Notify(unsigned message) {
     EnableWindow(window, Enabled() ? TRUE : FALSE);
     // Controls that paint themselves look different when disabled.
     Invalidate();
+    // The system tells of its own classes' changes itself.
+    if (ownClass_) NotifyAccessibleEvent(EVENT_OBJECT_STATECHANGE);
   } else if (message == CM_VISIBLECHANGED) {
     ShowWindow(window, Visible() ? SW_SHOWNA : SW_HIDE);
   }
@@ -585,6 +616,61 @@ void TWinControl::ColorChanged() {
   for (TControl* c : controls_) {
     if (c->ParentColor()) c->SetParentColor(true);
   }
+}
+
+// ---------------------------------------------------------------------------
+// Accessibility
+
+long TWinControl::AccessibleRole() const { return ROLE_SYSTEM_CLIENT; }
+
+long TWinControl::AccessibleState() const {
+  long state = 0;
+  if (!Enabled()) state |= STATE_SYSTEM_UNAVAILABLE;
+  if (!Visible() || (handle_ && !IsWindowVisible(handle_.get()))) state |= STATE_SYSTEM_INVISIBLE;
+  if (Enabled() && tabStop_) state |= STATE_SYSTEM_FOCUSABLE;
+  if (Focused()) state |= STATE_SYSTEM_FOCUSED;
+  return state;
+}
+
+std::vector<TControl*> TWinControl::AccessibleChildren() const {
+  std::vector<TControl*> children;
+  std::vector<TWinControl*> windowed;
+  for (TControl* c : controls_) {
+    if (!c->Visible()) continue;
+    if (c->IsWindowed()) {
+      windowed.push_back(static_cast<TWinControl*>(c));
+    } else if (c->AccessibleRole() != 0) {
+      children.push_back(c);
+    }
+  }
+  std::stable_sort(windowed.begin(), windowed.end(),
+                   [](const TWinControl* a, const TWinControl* b) { return a->tabOrder_ < b->tabOrder_; });
+  children.insert(children.end(), windowed.begin(), windowed.end());
+  return children;
+}
+
+void TWinControl::NotifyAccessibleEvent(DWORD event, LONG child) const {
+  if (HWND window = handle_.get()) NotifyWinEvent(event, window, OBJID_CLIENT, child);
+}
+
+bool TWinControl::ProvidesAccessibleObject() const { return ownClass_ || !AccessibleName().empty(); }
+
+void TWinControl::ChildTextChanged(TControl& child) {
+  const std::vector<TControl*> children = AccessibleChildren();
+  const auto at = std::find(children.begin(), children.end(), &child);
+  if (at != children.end()) NotifyAccessibleEvent(EVENT_OBJECT_NAMECHANGE, static_cast<LONG>(at - children.begin()) + 1);
+}
+
+std::wstring TWinControl::NameFromGroup() const {
+  for (const TWinControl* p = Parent(); p != nullptr; p = p->Parent()) {
+    std::wstring name = p->AccessibleGroupName();
+    if (!name.empty()) return name;
+  }
+  return {};
+}
+
+void TWinControl::RequestAccessibleAction(TControl& element) {
+  if (HWND window = handle_.get()) PostMessageW(window, kAccessibleAction, 0, reinterpret_cast<LPARAM>(&element));
 }
 
 void TWinControl::ApplyFont() {

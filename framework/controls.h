@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/layout.h"
+#include "framework/accessibility.h"
 #include "framework/component.h"
 #include "framework/graphics.h"
 #include "framework/handles.h"
@@ -90,6 +91,19 @@ class TControl : public TComponent {
   virtual void MouseDown(int, int) {}
   virtual void MouseUp(int, int) {}
 
+  // What assistive technology (a screen reader) is told about the control. A role
+  // of 0 (the default for windowless controls) leaves it out of its parent's
+  // accessible children; the others are ROLE_SYSTEM_* values.
+  virtual long AccessibleRole() const { return 0; }
+  virtual std::wstring AccessibleName() const { return Caption(); }
+  // STATE_SYSTEM_* flags: unavailable, invisible, focusable, focused.
+  virtual long AccessibleState() const;
+  // The name of the default action; empty when there is none.
+  virtual std::wstring AccessibleDefaultAction() const { return {}; }
+  // Runs the default action. Requested through the accessible object, it runs
+  // from the message loop, after the request has returned.
+  virtual void DoAccessibleDefaultAction() {}
+
  protected:
   virtual void BoundsChanged() {}
   virtual void TextChanged() { Invalidate(); }
@@ -160,6 +174,23 @@ class TWinControl : public TControl {
 
   // The control of this window, if the framework made the window.
   static TWinControl* FromHandle(HWND window);
+  // The window is of our own class, not a system class such as EDIT.
+  bool OwnWindowClass() const { return ownClass_; }
+
+  long AccessibleRole() const override;
+  long AccessibleState() const override;
+  // The children that the window's accessible object shows: the windowless
+  // controls with a role, then the visible windowed ones in tab order. A child's
+  // id is its position in this list, from 1.
+  virtual std::vector<TControl*> AccessibleChildren() const;
+  // The name that the controls inside without one of their own take (the title of
+  // a titled panel); empty for an ordinary container.
+  virtual std::wstring AccessibleGroupName() const { return {}; }
+  // Raises a WinEvent for the window's client object, or for its accessible child
+  // of that id.
+  void NotifyAccessibleEvent(DWORD event, LONG child = CHILDID_SELF) const;
+  // Queues the default action of the control or of one of its children.
+  void RequestAccessibleAction(TControl& element);
 
  protected:
   virtual void FillCreateParams(CreateParams& params);
@@ -187,6 +218,13 @@ class TWinControl : public TControl {
   void ApplyFont();
   // The brush and colours a child EDIT or LISTBOX paints with.
   virtual HBRUSH ControlColorBrush(HDC dc);
+  // Whether the window answers WM_GETOBJECT with an object of ours: always for our
+  // own class; for a system class, when there is a name to add to the system's.
+  virtual bool ProvidesAccessibleObject() const;
+  // A windowless child's caption changed.
+  virtual void ChildTextChanged(TControl& child);
+  // The group name of the nearest container that gives one.
+  std::wstring NameFromGroup() const;
 
  private:
   friend class TControl;
@@ -205,6 +243,7 @@ class TWinControl : public TControl {
   int tabOrder_ = -1;
   bool tabStop_ = false;
   bool aligning_ = false;
+  AccessibleLink accessible_;
 };
 
 }  // namespace dorvane::fw

@@ -272,6 +272,17 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;  // the default would give the focus to the form itself
       }
       break;
+    case WM_SETTINGCHANGE:
+      // Only top-level windows hear of it: everything inside is painted again when
+      // a high-contrast theme comes or goes.
+      if (RefreshHighContrast() || wParam == SPI_SETHIGHCONTRAST) {
+        RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+      }
+      break;
+    case WM_SYSCOLORCHANGE:
+      RefreshHighContrast();
+      RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+      break;
     case WM_MOVE: {
       RECT r{};
       GetWindowRect(Handle(), &r);

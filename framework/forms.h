@@ -66,6 +66,8 @@ class TForm : public TWinControl, public AfterConstructionHook {
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void BoundsChanged() override;
   void Notify(unsigned message) override;
+  // The system's own object of a top-level window serves it well.
+  bool ProvidesAccessibleObject() const override { return false; }
 
  private:
   void ApplyClientSize();

@@ -9,9 +9,36 @@ namespace dorvane::fw {
 
 COLORREF ColorToRgb(TColor color) {
   const auto bits = static_cast<std::uint32_t>(color);
-  if ((bits & 0xFF000000u) == 0xFF000000u) return GetSysColor(static_cast<int>(bits & 0xFFu));
+  if (IsSystemColor(color)) return GetSysColor(static_cast<int>(bits & 0xFFu));
   if (color == clNone) return RGB(0, 0, 0);
   return bits & 0x00FFFFFFu;
+}
+
+std::function<bool()> HighContrastQuery = [] {
+  HIGHCONTRASTW setting{};
+  setting.cbSize = sizeof setting;
+  return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof setting, &setting, 0) != FALSE &&
+         (setting.dwFlags & HCF_HIGHCONTRASTON) != 0;
+};
+
+namespace {
+
+// -1 until first read.
+int highContrast = -1;
+
+bool ReadHighContrast() { return HighContrastQuery ? HighContrastQuery() : false; }
+
+}  // namespace
+
+bool HighContrast() {
+  if (highContrast < 0) highContrast = ReadHighContrast() ? 1 : 0;
+  return highContrast == 1;
+}
+
+bool RefreshHighContrast() {
+  const int before = highContrast;
+  highContrast = ReadHighContrast() ? 1 : 0;
+  return before != highContrast;
 }
 
 void TFont::SetName(const std::wstring& name) {

@@ -23,13 +23,32 @@ inline constexpr TColor clNone = 0x1FFFFFFF;
 inline constexpr TColor clBtnFace = static_cast<TColor>(0xFF00000F);
 inline constexpr TColor clWindow = static_cast<TColor>(0xFF000005);
 inline constexpr TColor clWindowText = static_cast<TColor>(0xFF000008);
+inline constexpr TColor clHighlight = static_cast<TColor>(0xFF00000D);
+inline constexpr TColor clHighlightText = static_cast<TColor>(0xFF00000E);
 inline constexpr TColor clBtnShadow = static_cast<TColor>(0xFF000010);
 inline constexpr TColor clGrayText = static_cast<TColor>(0xFF000011);
 inline constexpr TColor clBtnHighlight = static_cast<TColor>(0xFF000014);
+inline constexpr TColor clHotLight = static_cast<TColor>(0xFF00001A);
+
+// Whether the colour names a system colour, which the user's theme decides.
+constexpr bool IsSystemColor(TColor color) {
+  return (static_cast<std::uint32_t>(color) & 0xFF000000u) == 0xFF000000u;
+}
 
 // The RGB value to paint with: system colours are looked up now, as the user may
 // change them while the program runs.
 COLORREF ColorToRgb(TColor color);
+
+// Whether a high-contrast theme is on. While it is, controls that paint colours of
+// their own paint system colours instead. The answer is kept until
+// RefreshHighContrast, which the windows run when the system announces a change of
+// settings or of colours: painting asks at every label.
+bool HighContrast();
+// Reads the setting again; whether the answer changed.
+bool RefreshHighContrast();
+// How the setting is read: SPI_GETHIGHCONTRAST. Tests replace it, as Wine 8 refuses
+// to turn high contrast on. Null reads as off.
+extern std::function<bool()> HighContrastQuery;
 
 enum FontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 

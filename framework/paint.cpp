@@ -26,4 +26,14 @@ void Frame3D(HDC dc, RECT& area, TColor topLeft, TColor bottomRight, int width) 
   }
 }
 
+void DrawFocusCue(HDC dc, const RECT& area) {
+  // The cue inverts what lies under it: with black and white set, it shows on any
+  // background.
+  const COLORREF text = SetTextColor(dc, RGB(0, 0, 0));
+  const COLORREF background = SetBkColor(dc, RGB(255, 255, 255));
+  DrawFocusRect(dc, &area);
+  SetTextColor(dc, text);
+  SetBkColor(dc, background);
+}
+
 }  // namespace dorvane::fw

@@ -18,5 +18,7 @@ HDC MeasuringDc();
 void FillSolid(HDC dc, const RECT& area, TColor color);
 // A 3-D frame `width` pixels wide, drawn inside `area`, which shrinks by it.
 void Frame3D(HDC dc, RECT& area, TColor topLeft, TColor bottomRight, int width);
+// The dotted frame that marks the control holding the keyboard.
+void DrawFocusCue(HDC dc, const RECT& area);
 
 }  // namespace dorvane::fw

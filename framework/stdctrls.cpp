@@ -1,5 +1,7 @@
 #include "framework/stdctrls.h"
 
+#include <oleacc.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <stdexcept>
@@ -121,6 +123,22 @@ void TLabel::SetLayout(TTextLayout value) {
   Invalidate();
 }
 
+void TLabel::SetHighContrastColors(TColor background, TColor text) {
+  highContrastBackground_ = background;
+  highContrastText_ = text;
+  if (HighContrast()) Invalidate();
+}
+
+long TLabel::AccessibleRole() const { return IsLink() ? ROLE_SYSTEM_LINK : ROLE_SYSTEM_STATICTEXT; }
+
+long TLabel::AccessibleState() const {
+  long state = TControl::AccessibleState();
+  if (IsLink()) state |= STATE_SYSTEM_LINKED;
+  return state;
+}
+
+std::wstring TLabel::AccessibleDefaultAction() const { return IsLink() && Enabled() ? L"Cliquer" : L""; }
+
 void TLabel::TextChanged() {
   // A new size repaints the old and new places; otherwise the text alone changes.
   const core::Rect before = BoundsRect();
@@ -153,11 +171,26 @@ void TLabel::AdjustSize() {
 
 void TLabel::Paint(HDC dc) {
   const RECT area = ToRect(BoundsRect());
-  if (!transparent_) FillSolid(dc, area, Color());
+  TColor background = Color();
+  TColor text = Enabled() ? Font().Color() : clGrayText;
+  if (HighContrast()) {
+    if (highContrastBackground_ != clNone) {
+      // Grey text needs the window colour under it.
+      background = Enabled() ? highContrastBackground_ : clWindow;
+    } else if (!IsSystemColor(background)) {
+      background = clWindow;
+    }
+    if (Enabled() && highContrastText_ != clNone) {
+      text = highContrastText_;
+    } else if (!IsSystemColor(text)) {
+      text = IsLink() ? clHotLight : clWindowText;
+    }
+  }
+  if (!transparent_) FillSolid(dc, area, background);
   if (Caption().empty()) return;
   SelectedObject font(dc, Font().Handle());
   SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, ColorToRgb(Enabled() ? Font().Color() : clGrayText));
+  SetTextColor(dc, ColorToRgb(text));
   UINT format = DT_SINGLELINE | DT_NOPREFIX;
   if (alignment_ == TAlignment::taCenter) format |= DT_CENTER;
   if (alignment_ == TAlignment::taRightJustify) format |= DT_RIGHT;
@@ -188,6 +221,8 @@ void TMemo::FillCreateParams(CreateParams& params) {
   if (scrollBars_ == TScrollStyle::ssHorizontal || scrollBars_ == TScrollStyle::ssBoth) params.style |= WS_HSCROLL;
   params.exStyle = borderStyle_ == TBorderStyle::bsSingle ? WS_EX_CLIENTEDGE : 0;
 }
+
+long TMemo::AccessibleRole() const { return ROLE_SYSTEM_TEXT; }
 
 void TMemo::HandleCreated() {
   TWinControl::HandleCreated();
@@ -299,6 +334,8 @@ void TListBox::FillCreateParams(CreateParams& params) {
   params.style |= LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL;
   params.exStyle = borderStyle_ == TBorderStyle::bsSingle ? WS_EX_CLIENTEDGE : 0;
 }
+
+long TListBox::AccessibleRole() const { return ROLE_SYSTEM_LIST; }
 
 void TListBox::HandleCreated() {
   TWinControl::HandleCreated();

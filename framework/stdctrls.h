@@ -25,8 +25,20 @@ class TLabel : public TControl {
   void SetAlignment(TAlignment value);
   TTextLayout Layout() const { return layout_; }
   void SetLayout(TTextLayout value);
+  // The colours painted while a high-contrast theme is on; clNone for the rule of
+  // every label: system colours stay, any other background becomes the window
+  // colour and any other text the window-text colour (a link's, the link colour).
+  void SetHighContrastColors(TColor background, TColor text);
 
   void Paint(HDC dc) override;
+
+  // A label that reacts to clicks is a link. It takes no focus: a screen reader
+  // opens it through its default action, anyone else with the mouse.
+  bool IsLink() const { return static_cast<bool>(OnClick); }
+  long AccessibleRole() const override;
+  long AccessibleState() const override;
+  std::wstring AccessibleDefaultAction() const override;
+  void DoAccessibleDefaultAction() override { Click(); }
 
  protected:
   void TextChanged() override;
@@ -40,6 +52,8 @@ class TLabel : public TControl {
   bool transparent_ = false;
   TAlignment alignment_ = TAlignment::taLeftJustify;
   TTextLayout layout_ = TTextLayout::tlTop;
+  TColor highContrastBackground_ = clNone;
+  TColor highContrastText_ = clNone;
 };
 
 enum class TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
@@ -72,6 +86,10 @@ class TMemo : public TWinControl {
   // The selection shows only while the memo has the focus, unless this is false.
   bool HideSelection() const { return hideSelection_; }
   void SetHideSelection(bool value);
+
+  // Named after the group that holds it; the rest comes from the system's object.
+  long AccessibleRole() const override;
+  std::wstring AccessibleName() const override { return NameFromGroup(); }
 
  protected:
   void FillCreateParams(CreateParams& params) override;
@@ -116,6 +134,10 @@ class TListBox : public TWinControl {
   void SetBorderStyle(TBorderStyle value) { borderStyle_ = value; }
   void ScaleForDpi(int newDpi, int oldDpi) override;
 
+  // Named after the group that holds it; the rest comes from the system's object.
+  long AccessibleRole() const override;
+  std::wstring AccessibleName() const override { return NameFromGroup(); }
+
  protected:
   void FillCreateParams(CreateParams& params) override;
   void HandleCreated() override;
@@ -145,6 +167,8 @@ class TCustomPanel : public TWinControl {
   bool ShowCaption() const { return showCaption_; }
   void SetShowCaption(bool value);
   void SetName(const std::wstring& name) override;
+  // The caption names the panel only when it is shown.
+  std::wstring AccessibleName() const override { return showCaption_ ? Caption() : std::wstring(); }
 
   TNotifyEvent OnResize;
 

@@ -1,5 +1,7 @@
 #include "framework/toggle_switch.h"
 
+#include <oleacc.h>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -83,11 +85,36 @@ void TCustomToggleSwitch::SetState(TToggleSwitchState state) {
   if (state == state_) return;
   state_ = state;
   Invalidate();
+  NotifyAccessibleEvent(EVENT_OBJECT_STATECHANGE);
   Click();
 }
 
 void TCustomToggleSwitch::Toggle() {
   SetState(state_ == TToggleSwitchState::tssOff ? TToggleSwitchState::tssOn : TToggleSwitchState::tssOff);
+}
+
+void TCustomToggleSwitch::SetReadOnly(bool value) {
+  if (value == readOnly_) return;
+  readOnly_ = value;
+  NotifyAccessibleEvent(EVENT_OBJECT_STATECHANGE);
+}
+
+long TCustomToggleSwitch::AccessibleRole() const { return ROLE_SYSTEM_CHECKBUTTON; }
+
+long TCustomToggleSwitch::AccessibleState() const {
+  long state = TWinControl::AccessibleState();
+  if (state_ == TToggleSwitchState::tssOn) state |= STATE_SYSTEM_CHECKED;
+  if (readOnly_) state |= STATE_SYSTEM_READONLY;
+  return state;
+}
+
+std::wstring TCustomToggleSwitch::AccessibleDefaultAction() const {
+  if (!Enabled() || readOnly_) return {};
+  return state_ == TToggleSwitchState::tssOn ? L"D\u00E9cocher" : L"Cocher";
+}
+
+void TCustomToggleSwitch::DoAccessibleDefaultAction() {
+  if (Enabled() && !readOnly_) Toggle();
 }
 
 void TCustomToggleSwitch::SetAlignment(TAlignment value) {
@@ -205,15 +232,30 @@ RECT TCustomToggleSwitch::TrackRect() const {
 
 void TCustomToggleSwitch::PaintWindow(HDC dc, const RECT&) {
   const RECT client{0, 0, Width(), Height()};
-  FillSolid(dc, client, Parent() != nullptr ? Parent()->Color() : Color());
   const bool enabled = Enabled();
+  const bool on = state_ == TToggleSwitchState::tssOn;
+  // A high-contrast theme replaces every colour with the theme's own: the track in
+  // the window's colours, the thumb highlighted when on, grey when disabled.
+  const bool highContrast = HighContrast();
+  TColor background = Parent() != nullptr ? Parent()->Color() : Color();
+  TColor frame = enabled ? frameColor_ : disabledColor_;
+  TColor fill = Color();
+  TColor thumbColor = enabled ? thumbColor_ : disabledColor_;
+  TColor textColor = enabled ? Font().Color() : clGrayText;
+  if (highContrast) {
+    background = clWindow;
+    fill = clWindow;
+    frame = enabled ? clWindowText : clGrayText;
+    thumbColor = !enabled ? clGrayText : on ? clHighlight : clWindowText;
+    textColor = enabled ? clWindowText : clGrayText;
+  }
+  FillSolid(dc, client, background);
   const RECT track = TrackRect();
-  FillSolid(dc, track, enabled ? frameColor_ : disabledColor_);
+  FillSolid(dc, track, frame);
   RECT inner = track;
   InflateRect(&inner, -kFrameWidth, -kFrameWidth);
-  FillSolid(dc, inner, Color());
+  FillSolid(dc, inner, fill);
 
-  const bool on = state_ == TToggleSwitchState::tssOn;
   // The thumb's "on" end is the right one, mirrored for right-to-left reading.
   const bool thumbAtRight = on != rightToLeft_;
   RECT thumb{0, track.top + kThumbInset, 0, track.bottom - kThumbInset};
@@ -224,7 +266,7 @@ void TCustomToggleSwitch::PaintWindow(HDC dc, const RECT&) {
     thumb.left = track.left + kThumbInset;
     thumb.right = thumb.left + thumbWidth_;
   }
-  FillSolid(dc, thumb, enabled ? thumbColor_ : disabledColor_);
+  FillSolid(dc, thumb, thumbColor);
 
   if (showStateCaption_) {
     RECT text = TrackOnRight() ? RECT{0, 0, track.left - kCaptionGap, Height()}
@@ -232,17 +274,12 @@ void TCustomToggleSwitch::PaintWindow(HDC dc, const RECT&) {
     const std::wstring& caption = on ? captions_.CaptionOn() : captions_.CaptionOff();
     SelectedObject font(dc, Font().Handle());
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, ColorToRgb(enabled ? Font().Color() : clGrayText));
+    SetTextColor(dc, ColorToRgb(textColor));
     UINT format = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
     if (rightToLeft_) format |= DT_RIGHT | DT_RTLREADING;
     DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &text, format);
   }
-  if (Focused()) {
-    RECT focus = client;
-    SetTextColor(dc, RGB(0, 0, 0));
-    SetBkColor(dc, RGB(255, 255, 255));
-    DrawFocusRect(dc, &focus);
-  }
+  if (Focused()) DrawFocusCue(dc, client);
 }
 
 

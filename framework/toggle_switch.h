@@ -61,11 +61,18 @@ class TCustomToggleSwitch : public TWinControl {
   int ThumbWidth() const { return thumbWidth_; }
   void SetThumbWidth(int value);
   bool ReadOnly() const { return readOnly_; }
-  void SetReadOnly(bool value) { readOnly_ = value; }
+  void SetReadOnly(bool value);
 
   void ScaleForDpi(int newDpi, int oldDpi) override;
   // Refits the size to the track and the longer caption, when AutoSize is on.
   void AdjustSize();
+
+  // A check button to assistive technology, checked while on. Its name is the
+  // window text: the state captions say on or off, not what is switched.
+  long AccessibleRole() const override;
+  long AccessibleState() const override;
+  std::wstring AccessibleDefaultAction() const override;
+  void DoAccessibleDefaultAction() override;
 
  protected:
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;

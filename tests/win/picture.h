@@ -91,8 +91,9 @@ class Picture {
     return n;
   }
   int Count(const std::function<bool(COLORREF)>& match) const { return Count(match, All()); }
-  int Count(COLORREF color) const {
-    return Count([color](COLORREF c) { return c == color; });
+  int Count(COLORREF color) const { return Count(color, All()); }
+  int Count(COLORREF color, const Box& area) const {
+    return Count([color](COLORREF c) { return c == color; }, area);
   }
 
  private:
