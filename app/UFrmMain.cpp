@@ -1,10 +1,12 @@
 #include "app/UFrmMain.h"
 
+#include <objbase.h>
 #include <shellapi.h>
 
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/UDmMain.h"
@@ -16,11 +18,34 @@ namespace {
 
 using fw::FindRequired;
 
-constexpr UINT kApplyPendingView = WM_APP + 1;
+constexpr UINT kHookEvents = WM_APP + 1;
+constexpr UINT kDetectAgain = WM_APP + 2;
 constexpr UINT_PTR kPositionTimer = 1;
+constexpr UINT_PTR kWatchdogTimer = 2;
 constexpr UINT kPositionInterval = 15;
 // A timer that has not shown a position for this long is taken for lost.
 constexpr ULONGLONG kPositionTimerLost = 200;
+
+std::uint64_t PackPoint(POINT p) {
+  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.x)) << 32) | static_cast<std::uint32_t>(p.y);
+}
+
+POINT UnpackPoint(std::uint64_t packed) {
+  return POINT{static_cast<LONG>(static_cast<std::int32_t>(static_cast<std::uint32_t>(packed >> 32))),
+               static_cast<LONG>(static_cast<std::int32_t>(static_cast<std::uint32_t>(packed)))};
+}
+
+// The monitor under the 5x5 square at the pointer's top-left corner.
+HMONITOR MonitorAt(POINT point) {
+  const RECT area{point.x, point.y, point.x + 5, point.y + 5};
+  return MonitorFromRect(&area, MONITOR_DEFAULTTONEAREST);
+}
+
+core::MonitorIdentity Identity(const fw::TMonitor& monitor) {
+  const RECT r = monitor.BoundsRect();
+  return core::MonitorIdentity{reinterpret_cast<std::uintptr_t>(monitor.Handle()),
+                               core::Rect{r.left, r.top, r.right, r.bottom}};
+}
 
 core::MonitorFacts Facts(const fw::TMonitor& monitor, bool withDensity) {
   const RECT r = monitor.BoundsRect();
@@ -41,9 +66,12 @@ core::MonitorFacts Facts(const fw::TMonitor& monitor, bool withDensity) {
 TFrmMain* FrmMain = nullptr;
 std::function<void()> ScreenChangeSound = [] { MessageBeep(MB_ICONINFORMATION); };
 std::function<void(const wchar_t*)> ShellOpen = [](const wchar_t* address) {
+  // The shell may hand the request to extensions that need COM on this thread.
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   ShellExecuteW(nullptr, L"open", address, nullptr, nullptr, SW_SHOWNORMAL);
+  if (SUCCEEDED(com)) CoUninitialize();
 };
-fw::UniqueHook HookHandle;
+fw::MouseHookThread HookHandle;
 
 const wchar_t* const TFrmMain::kMakerAddress = L"https://www.ostrel-informatique.example";
 
@@ -111,16 +139,42 @@ void TFrmMain::FormCreate(fw::TComponent*) {
   LabelCurrentMousePosition->SetCaption(L"");
   Memo2->Clear();
   ListBoxLogAction->Clear();
-  HookHandle.reset(SetWindowsHookExW(WH_MOUSE_LL, &LowLevelMouseCallback, GetModuleHandleW(nullptr), 0));
+  inbox_.window.store(Handle());
+  fw::Screen->AddRebuildListener(this, [this](fw::RebuildReason reason) { OnMonitorsRebuilt(reason); });
+  HookHandle.Start(&LowLevelMouseCallback);
   ShowDetectedScreens();
   UpdateCurrentMonitor();
   ApplyKeepOnTop();
+  StartWatchdog();
 }
 
-void TFrmMain::FormDestroy(fw::TComponent*) { HookHandle.reset(); }
+void TFrmMain::FormDestroy(fw::TComponent*) {
+  HookHandle.Stop();
+  if (HandleAllocated()) {
+    KillTimer(Handle(), kWatchdogTimer);
+    KillTimer(Handle(), kPositionTimer);
+  }
+  if (fw::Screen != nullptr) fw::Screen->RemoveRebuildListener(this);
+  if (linkThread_.joinable()) linkThread_.join();
+}
 
 void TFrmMain::Label2Click(fw::TComponent*) {
-  if (ShellOpen) ShellOpen(kMakerAddress);
+  // One opening at a time: a second click while the browser starts adds nothing.
+  if (!ShellOpen || linkOpening_.exchange(true)) return;
+  if (linkThread_.joinable()) linkThread_.join();  // the last one, done
+  try {
+    linkThread_ = std::jthread([this, open = ShellOpen] {
+      try {
+        open(kMakerAddress);
+      } catch (...) {
+        fw::ReportException(std::current_exception());
+      }
+      linkOpening_.store(false);
+    });
+  } catch (...) {
+    linkOpening_.store(false);
+    throw;
+  }
 }
 
 void TFrmMain::ToggleSwitchKeepApplicationOnTopClick(fw::TComponent*) { ApplyKeepOnTop(); }
@@ -154,77 +208,191 @@ void TFrmMain::ShowDetectedScreens() {
   MemoDetectedScreen->SetText(fw::Widen(text));
 }
 
-void TFrmMain::UpdateCurrentMonitor() {
+void TFrmMain::UpdateCurrentMonitor() { DetectCurrentMonitor(core::DetectionCause::PointerSeen); }
+
+core::MonitorSighting TFrmMain::LastSighting() const {
+  return core::MonitorSighting{FOldMonitorNum, FOldMonitorIdentity, 0};
+}
+
+core::MonitorSighting TFrmMain::SightingOf(HMONITOR handle) const {
+  core::MonitorSighting sighting;
+  sighting.monitorsCounted = fw::Screen->MonitorCount();
+  // Only a desktop without any monitor finds none; the last detection then stands.
+  if (const fw::TMonitor* monitor = fw::Screen->FindMonitor(handle)) {
+    sighting.number = monitor->MonitorNum();
+    sighting.monitor = Identity(*monitor);
+  }
+  return sighting;
+}
+
+core::MonitorSighting TFrmMain::SightingAt(POINT point) const { return SightingOf(MonitorAt(point)); }
+
+void TFrmMain::DetectCurrentMonitor(core::DetectionCause cause) {
+  // What the hook saw before comes first.
+  ApplyHookEvents();
+  // The hook's next event reports its monitor, whatever the hook saw before.
+  inbox_.monitor.store(nullptr);
   POINT point{};
   if (!GetCursorPos(&point)) point = POINT{0, 0};
-  if (const auto change = DetectMonitorChange(point)) ShowMonitorChange(*change);
+  const core::MonitorSighting seen = SightingAt(point);
+  const core::MonitorVerdict verdict =
+      core::JudgeSighting(LastSighting(), seen, cause, ToggleSwitchMakeSoundOnScreenChange->IsOn());
+  if (verdict.show) ShowMonitorChange(seen, verdict.sound ? 1 : 0);
 }
 
-std::optional<TFrmMain::MonitorChange> TFrmMain::DetectMonitorChange(POINT point) {
-  const int count = fw::Screen->MonitorCount();
-  const RECT area{point.x, point.y, point.x + 5, point.y + 5};
-  const fw::TMonitor* monitor = fw::Screen->MonitorFromRectNearest(area);
-  // Only a desktop without any monitor leaves nothing to report; the last
-  // detection then stands.
-  if (monitor == nullptr) return std::nullopt;
-  const int number = monitor->MonitorNum();
-  if (number == FOldMonitorNum) return std::nullopt;
-  const bool sound = FOldMonitorNum >= 0 && ToggleSwitchMakeSoundOnScreenChange->IsOn();
-  FOldMonitorNum = number;
-  return MonitorChange{number, count, sound};
-}
-
-void TFrmMain::ShowMonitorChange(const MonitorChange& change) {
-  JvTrayIcon->SetIconIndex(change.number);
-  if (change.sound) PlayScreenChangeSound();
+void TFrmMain::ShowMonitorChange(const core::MonitorSighting& shown, int sounds) {
+  FOldMonitorNum = shown.number;
+  FOldMonitorIdentity = shown.monitor;
+  JvTrayIcon->SetIconIndex(shown.number);
+  for (int i = 0; i < sounds; ++i) PlayScreenChangeSound();
   // The blocks cover the monitors counted before the lookup; a list rebuilt
   // shorter in between only has blocks for the monitors it still holds.
-  const int blocks = std::min(change.monitorsBefore, fw::Screen->MonitorCount());
+  const int blocks = std::min(shown.monitorsCounted, fw::Screen->MonitorCount());
   std::vector<core::MonitorFacts> facts;
-  facts.reserve(static_cast<std::size_t>(blocks));
+  facts.reserve(static_cast<std::size_t>(std::max(blocks, 0)));
   for (int i = 0; i < blocks; ++i) facts.push_back(Facts(*fw::Screen->Monitors(i), false));
   Memo2->SetText(
-      fw::Widen(core::MonitorInformationText(change.number, fw::Screen->Width(), fw::Screen->Height(), facts)));
+      fw::Widen(core::MonitorInformationText(shown.number, fw::Screen->Width(), fw::Screen->Height(), facts)));
 }
 
-void TFrmMain::SchedulePendingView() {
-  if (pending_.posted) return;
-  pending_.posted = PostMessageW(Handle(), kApplyPendingView, 0, 0) != FALSE;
+void TFrmMain::ApplyHookEvents() {
+  // From here on, a new event wakes the loop again.
+  inbox_.wakePosted.store(false);
+  const std::uint64_t events = inbox_.events.load();
+  const bool logging = ToggleSwitchLogMouseAction->IsOn();
+  std::vector<core::MonitorSighting> sightings;
+  std::vector<std::wstring> lines;
+  HookRecord record{};
+  while (inbox_.records.TryPop(record)) {
+    if (record.monitor != nullptr) sightings.push_back(SightingOf(record.monitor));
+    if (!logging) continue;
+    if (const auto line = core::LogLine(record.message, record.point.x, record.point.y, record.mouseData)) {
+      lines.push_back(fw::Widen(*line));
+    }
+  }
+  // Records that found the queue full are lost; where the pointer went is not.
+  if (inbox_.overflowed.exchange(false)) sightings.push_back(SightingAt(LastHookPoint()));
+
+  const bool arrived = events != shownEvents_;
+  if (arrived) {
+    shownEvents_ = events;
+    ShowPosition(LastHookPoint());
+    if (!inbox_.positionTimer.load() && SetTimer(Handle(), kPositionTimer, kPositionInterval, nullptr) != 0) {
+      inbox_.positionTimer.store(true);
+    }
+  }
+  const core::SightingsOutcome outcome = core::JudgeSightings(
+      LastSighting(), sightings, core::DetectionCause::PointerSeen, ToggleSwitchMakeSoundOnScreenChange->IsOn());
+  if (outcome.show) ShowMonitorChange(*outcome.show, outcome.sounds);
+  // Every event selects the last line, moves and unlogged kinds too; reading the
+  // selection is cheap, changing it is not.
+  if (logging && (!lines.empty() || (arrived && ListBoxLogAction->ItemIndex() != ListBoxLogAction->Count() - 1))) {
+    const int excess = ListBoxLogAction->Count() + static_cast<int>(lines.size()) - logCapacity_;
+    ListBoxLogAction->AppendAndSelectLast(lines, std::max(excess, 0));
+  }
 }
 
-void TFrmMain::ApplyPendingView() {
-  PendingView view = std::move(pending_);
-  pending_ = PendingView{};
-  if (view.position) {
-    ShowPosition(*view.position);
-    positionTimer_ = SetTimer(Handle(), kPositionTimer, kPositionInterval, nullptr) != 0;
-  }
-  if (view.monitorChange) ShowMonitorChange(*view.monitorChange);
-  if (view.selectLastLine || !view.logLines.empty()) {
-    const int excess = ListBoxLogAction->Count() + static_cast<int>(view.logLines.size()) - logCapacity_;
-    ListBoxLogAction->AppendAndSelectLast(view.logLines, std::max(excess, 0));
-  }
-}
+bool TFrmMain::HookEventsPending() const { return inbox_.events.load() != shownEvents_; }
+
+POINT TFrmMain::LastHookPoint() const { return UnpackPoint(inbox_.lastPoint.load()); }
 
 void TFrmMain::ShowPosition(POINT point) {
   LabelCurrentMousePosition->SetCaption(fw::Widen(core::PositionText(point.x, point.y)));
-  positionShownAt_ = GetTickCount64();
+  inbox_.positionShownAt.store(GetTickCount64());
+}
+
+void TFrmMain::PositionTimerTick() {
+  if (inbox_.events.load() == shownEvents_) {
+    // Still since the last tick: the timer stops. An event that came as it stopped
+    // either finds it stopped, and wakes the loop, or is seen here.
+    inbox_.positionTimer.store(false);
+    if (inbox_.events.load() == shownEvents_) {
+      KillTimer(Handle(), kPositionTimer);
+      return;
+    }
+    inbox_.positionTimer.store(true);
+  }
+  ApplyHookEvents();
+}
+
+void TFrmMain::RequestDetection(core::DetectionCause cause) {
+  // A rebuilt list is the stronger reason: the monitor may really have changed.
+  const bool posted = requestedDetection_.has_value();
+  if (!posted || cause == core::DetectionCause::ListRebuilt) requestedDetection_ = cause;
+  if (!posted && !PostMessageW(Handle(), kDetectAgain, 0, 0)) requestedDetection_.reset();
+}
+
+void TFrmMain::OnMonitorsRebuilt(fw::RebuildReason reason) {
+  // Numbers were given anew: the digit, Memo2 and the monitor last shown are
+  // checked again at once, from the loop (this may run inside a lookup).
+  RequestDetection(core::DetectionCause::ListRebuilt);
+  // Locking, unlocking and remote connections may drop the hook.
+  if (reason == fw::RebuildReason::SessionChanged) ReinstallHook();
+}
+
+void TFrmMain::ReinstallHook() {
+  HookHandle.Reinstall();
+  POINT cursor{};
+  if (!GetCursorPos(&cursor)) cursor = POINT{0, 0};
+  watchdog_.Installed(core::Point{cursor.x, cursor.y}, inbox_.events.load());
+}
+
+void TFrmMain::StartWatchdog() {
+  POINT cursor{};
+  if (!GetCursorPos(&cursor)) cursor = POINT{0, 0};
+  watchdog_.Installed(core::Point{cursor.x, cursor.y}, inbox_.events.load());
+  if (watchdogInterval_ > 0) SetTimer(Handle(), kWatchdogTimer, watchdogInterval_, nullptr);
+}
+
+void TFrmMain::SetWatchdogInterval(UINT milliseconds) {
+  watchdogInterval_ = milliseconds;
+  if (!HandleAllocated()) return;
+  KillTimer(Handle(), kWatchdogTimer);
+  if (milliseconds > 0 && HookHandle.Running()) SetTimer(Handle(), kWatchdogTimer, milliseconds, nullptr);
+}
+
+void TFrmMain::WatchdogTick() {
+  POINT cursor{};
+  if (!GetCursorPos(&cursor)) return;
+  const std::uint64_t events = inbox_.events.load();
+  std::optional<core::Point> hookPoint;
+  if (events > 0) {
+    const POINT p = LastHookPoint();
+    hookPoint = core::Point{p.x, p.y};
+  }
+  if (!watchdog_.Tick(core::Point{cursor.x, cursor.y}, events, hookPoint)) return;
+  ++hookLosses_;
+  ReinstallHook();
+  DetectCurrentMonitor(core::DetectionCause::HookReinstalled);
 }
 
 LRESULT TFrmMain::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == kApplyPendingView) {
-    ApplyPendingView();
-    return 0;
-  }
-  if (message == WM_TIMER && wParam == kPositionTimer) {
-    if (pending_.position) {
-      ShowPosition(*pending_.position);
-      pending_.position.reset();
-    } else {
-      KillTimer(Handle(), kPositionTimer);
-      positionTimer_ = false;
-    }
-    return 0;
+  switch (message) {
+    case kHookEvents:
+      ApplyHookEvents();
+      return 0;
+    case kDetectAgain:
+      if (const auto cause = std::exchange(requestedDetection_, std::nullopt)) DetectCurrentMonitor(*cause);
+      return 0;
+    case WM_TIMER:
+      if (wParam == kPositionTimer) {
+        PositionTimerTick();
+        return 0;
+      }
+      if (wParam == kWatchdogTimer) {
+        WatchdogTick();
+        return 0;
+      }
+      break;
+    case WM_POWERBROADCAST:
+      // After sleep the hook may be gone, and the pointer may have moved.
+      if (wParam == PBT_APMRESUMEAUTOMATIC || wParam == PBT_APMRESUMESUSPEND) {
+        ReinstallHook();
+        DetectCurrentMonitor(core::DetectionCause::HookReinstalled);
+      }
+      break;
+    default:
+      break;
   }
   return fw::TForm::WndProc(message, wParam, lParam);
 }
@@ -233,41 +401,28 @@ void TFrmMain::PlayScreenChangeSound() {
   if (ScreenChangeSound) ScreenChangeSound();
 }
 
-void TFrmMain::MouseEvent(unsigned message, const MSLLHOOKSTRUCT& event) {
-  // Even a windowless label measures its text and invalidates its area when its
-  // caption changes: that is left to the message loop like the rest.
-  pending_.position = event.pt;
-  if (auto change = DetectMonitorChange(event.pt)) {
-    // Several changes before the loop runs show the last monitor, with a sound if
-    // any of them asked for one.
-    change->sound = change->sound || (pending_.monitorChange && pending_.monitorChange->sound);
-    pending_.monitorChange = change;
+void TFrmMain::MouseEvent(unsigned message, const MSLLHOOKSTRUCT& event) noexcept {
+  const HMONITOR monitor = MonitorAt(event.pt);
+  const bool crossing = monitor != nullptr && inbox_.monitor.exchange(monitor) != monitor;
+  if (crossing || core::IsLoggedMessage(message)) {
+    const HookRecord record{message, event.pt, event.mouseData, crossing ? monitor : nullptr};
+    if (!inbox_.records.TryPush(record)) inbox_.overflowed.store(true);
   }
-  if (ToggleSwitchLogMouseAction->IsOn()) {
-    if (const auto line = core::LogLine(message, event.pt.x, event.pt.y, event.mouseData)) {
-      pending_.logLines.push_back(fw::Widen(*line));
-      pending_.selectLastLine = true;
-    } else if (!pending_.selectLastLine && ListBoxLogAction->ItemIndex() != ListBoxLogAction->Count() - 1) {
-      // Reading the selection is cheap; only changing it waits for the loop.
-      pending_.selectLastLine = true;
-    }
-  }
-  const bool timerShowsMove = message == WM_MOUSEMOVE && positionTimer_ &&
-                              GetTickCount64() - positionShownAt_ < kPositionTimerLost;
-  if (!timerShowsMove || pending_.selectLastLine || pending_.monitorChange) SchedulePendingView();
+  inbox_.lastPoint.store(PackPoint(event.pt));
+  // Counted after its record is queued: the loop that sees the count finds the record.
+  inbox_.events.fetch_add(1);
+  const bool timerShowsMove = message == core::mouse_message::kMove && !crossing && inbox_.positionTimer.load() &&
+                              GetTickCount64() - inbox_.positionShownAt.load() < kPositionTimerLost;
+  if (timerShowsMove || inbox_.wakePosted.exchange(true)) return;
+  if (!PostMessageW(inbox_.window.load(), kHookEvents, 0, 0)) inbox_.wakePosted.store(false);
 }
 
 LRESULT CALLBACK LowLevelMouseCallback(int nCode, WPARAM wParam, LPARAM lParam) {
   const LRESULT result = CallNextHookEx(HookHandle.get(), nCode, wParam, lParam);
-  if (nCode < 0) return result;
-  try {
-    if (FrmMain != nullptr && lParam != 0) {
-      FrmMain->MouseEvent(static_cast<unsigned>(wParam), *reinterpret_cast<const MSLLHOOKSTRUCT*>(lParam));
-    }
-  } catch (...) {
-    // Reported from the message loop: a message box here would hold every mouse
-    // of the desktop until it was closed.
-    fw::ReportException(std::current_exception());
+  if (nCode < 0 || lParam == 0) return result;
+  // FrmMain is set before the hook's thread starts and cleared after it ended.
+  if (TFrmMain* form = FrmMain) {
+    form->MouseEvent(static_cast<unsigned>(wParam), *reinterpret_cast<const MSLLHOOKSTRUCT*>(lParam));
   }
   return result;
 }

@@ -4,18 +4,25 @@
 
 #include <windows.h>
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "components/Ostrel.Components.TitledPanel.h"
 #include "components/Ostrel.Components.ToggleSwitch.h"
+#include "core/bounded_queue.h"
+#include "core/tracking.h"
 #include "framework/form_storage.h"
 #include "framework/forms.h"
 #include "framework/handles.h"
 #include "framework/image_list.h"
 #include "framework/menus.h"
+#include "framework/mouse_hook_thread.h"
+#include "framework/screen.h"
 #include "framework/stdctrls.h"
 #include "framework/tray_icon.h"
 
@@ -66,20 +73,35 @@ class TFrmMain : public fw::TForm, private fw::EventBinder {
   void JvTrayIconDblClick(fw::TComponent* sender);
   void ActionRestoreExecute(fw::TComponent* sender);
 
-  // One event of the low-level mouse hook, after it has been passed on.
-  void MouseEvent(unsigned message, const MSLLHOOKSTRUCT& event);
+  // One event of the low-level mouse hook, after it has been passed on. Runs on the
+  // hook's own thread (tests call it from theirs) while the desktop's mouse waits:
+  // it looks up the monitor at the event's point, hands what changed to the
+  // user-interface thread without waiting for it, and returns. It touches nothing
+  // of the window but what it hands over.
+  void MouseEvent(unsigned message, const MSLLHOOKSTRUCT& event) noexcept;
   // Finds the pointer's monitor from the cursor position and reacts to a change.
   void UpdateCurrentMonitor();
   int OldMonitorNum() const { return FOldMonitorNum; }
-  // Shows what the hook left for the screen: the position, a change of monitor,
-  // log lines and the selection of the last one. Runs from the message loop right
-  // after the hook.
-  void ApplyPendingView();
+  // Shows what the hook handed over: the position, every change of monitor with its
+  // sound, log lines and the selection of the last one. Runs from the message loop
+  // as soon as the hook has something to show.
+  void ApplyHookEvents();
+  // Whether the hook saw events that the window does not show yet.
+  bool HookEventsPending() const;
+  // How many events the hook has handed over in all.
+  std::uint64_t HookEvents() const { return inbox_.events.load(); }
 
   // The log keeps the newest lines and drops older ones beyond this many.
   static constexpr int kDefaultLogCapacity = 100000;
   int LogCapacity() const { return logCapacity_; }
   void SetLogCapacity(int lines) { logCapacity_ = lines; }
+
+  // How often the hook is checked for having been lost; 0 stops the checks.
+  static constexpr UINT kDefaultWatchdogInterval = 1000;
+  UINT WatchdogInterval() const { return watchdogInterval_; }
+  void SetWatchdogInterval(UINT milliseconds);
+  // How many times the hook was taken for lost and installed again.
+  int HookLosses() const { return hookLosses_; }
 
   // What Label2Click asks the shell to open.
   static const wchar_t* const kMakerAddress;
@@ -90,55 +112,88 @@ class TFrmMain : public fw::TForm, private fw::EventBinder {
   void ApplyKeepOnTop();
   void RestoreApplication();
 
-  struct MonitorChange {
-    int number;
-    int monitorsBefore;  // counted before the lookup
-    bool sound;
-  };
-  // Looks up the monitor at the point and, when it is another than the last one,
-  // records it and says what the change must show.
-  std::optional<MonitorChange> DetectMonitorChange(POINT point);
-  // What a change of monitor shows: the tray digit, the sound when asked for, and
-  // the monitor information for the monitors counted before the lookup.
-  void ShowMonitorChange(const MonitorChange& change);
-  void SchedulePendingView();
+  core::MonitorSighting LastSighting() const;
+  // The monitor with this handle, looked up in the monitor list (which a miss
+  // rebuilds), with the count of monitors before the lookup.
+  core::MonitorSighting SightingOf(HMONITOR monitor) const;
+  core::MonitorSighting SightingAt(POINT point) const;
+  // Looks the pointer's monitor up from the cursor position, after what the hook
+  // handed over, and shows a change as the cause allows.
+  void DetectCurrentMonitor(core::DetectionCause cause);
+  // What a change of monitor shows: the tray digit, the sounds owed, and the
+  // monitor information for the monitors counted before the lookup.
+  void ShowMonitorChange(const core::MonitorSighting& shown, int sounds);
   void ShowPosition(POINT point);
+  POINT LastHookPoint() const;
+  void PositionTimerTick();
+  // A detection asked for from where none may run at once (inside a lookup of the
+  // monitor list): it runs from the message loop right after.
+  void RequestDetection(core::DetectionCause cause);
+  void OnMonitorsRebuilt(fw::RebuildReason reason);
+  // Installs the hook anew on its thread; the watchdog starts over from here.
+  void ReinstallHook();
+  void WatchdogTick();
+  void StartWatchdog();
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   fw::TNotifyEvent FindNotifyHandler(std::string_view name) override;
   fw::TComponent* FindComponentReference(std::string_view name) override;
 
   int FOldMonitorNum = -1;
+  // The monitor that FOldMonitorNum named when it was found: a rebuilt list may
+  // give it another number.
+  core::MonitorIdentity FOldMonitorIdentity;
 
-  // Inside the hook, every mouse of the desktop waits. A visible list box or memo
-  // with a scroll bar may take milliseconds to change, the shell and the sound may
-  // wait on other processes, and each call into the system costs about as much as
-  // the hook's own monitor lookup; so the hook only notes what changed, posts one
-  // message, and the message loop applies it all at once after the hook.
-  struct PendingView {
-    std::vector<std::wstring> logLines;
-    bool selectLastLine = false;
-    std::optional<POINT> position;
-    std::optional<MonitorChange> monitorChange;  // its sound also for changes it replaced
-    bool posted = false;
-  } pending_;
-  // While the pointer moves, its position is shown at each tick of a timer, about
-  // as often as a screen refreshes, rather than by waking the message loop at every
-  // event; the hook wakes it only when the timer is not running, or seems lost.
-  bool positionTimer_ = false;
-  ULONGLONG positionShownAt_ = 0;
+  // What the hook's thread hands to the user-interface thread. The hook writes and
+  // never waits: every change of monitor and every logged event goes into a queue
+  // that never blocks, the last point and the count of events into atomics, and it
+  // posts one message when the loop must wake. Only the loop shows anything.
+  struct HookRecord {
+    unsigned message;
+    POINT point;
+    DWORD mouseData;
+    HMONITOR monitor;  // another monitor than at the hook's event before; null if not
+  };
+  struct HookInbox {
+    core::BoundedQueue<HookRecord, 1024> records;
+    std::atomic<bool> overflowed{false};  // records were lost: the loop looks again
+    std::atomic<std::uint64_t> events{0};
+    std::atomic<std::uint64_t> lastPoint{0};
+    // The monitor of the hook's last event; null makes the next event report its own.
+    std::atomic<HMONITOR> monitor{nullptr};
+    std::atomic<bool> wakePosted{false};
+    // While the pointer moves, its position is shown at each tick of a timer, about
+    // as often as a screen refreshes, rather than by waking the loop at every event;
+    // the hook wakes it only when the timer is not running, or seems lost.
+    std::atomic<bool> positionTimer{false};
+    std::atomic<ULONGLONG> positionShownAt{0};
+    std::atomic<HWND> window{nullptr};
+  } inbox_;
+  std::uint64_t shownEvents_ = 0;  // the events whose position the window shows
+
+  std::optional<core::DetectionCause> requestedDetection_;
+  core::HookWatchdog watchdog_;
+  UINT watchdogInterval_ = kDefaultWatchdogInterval;
+  int hookLosses_ = 0;
   int logCapacity_ = kDefaultLogCapacity;
+
+  // The link opens from a thread of its own: a browser may take seconds to start.
+  std::atomic<bool> linkOpening_{false};
+  std::jthread linkThread_;
 };
 
 extern TFrmMain* FrmMain;
 // What PlayScreenChangeSound does: the system's information sound. Tests replace
 // it to hear a sound that Wine does not play.
 extern std::function<void()> ScreenChangeSound;
-// How Label2Click asks the shell to open an address; tests replace it.
+// How Label2Click asks the shell to open an address, on a thread of its own (the
+// copy taken at the click); tests replace it.
 extern std::function<void(const wchar_t* address)> ShellOpen;
-// The installed low-level mouse hook, from FormCreate to FormDestroy.
-extern fw::UniqueHook HookHandle;
+// The installed low-level mouse hook and the thread that answers it, from
+// FormCreate to FormDestroy.
+extern fw::MouseHookThread HookHandle;
 
+// The hook procedure; it runs on HookHandle's thread.
 LRESULT CALLBACK LowLevelMouseCallback(int nCode, WPARAM wParam, LPARAM lParam);
 
 // Makes every class of the window definitions known to the loader.

@@ -24,6 +24,20 @@ std::string ButtonLine(std::string_view verb, std::string_view button, std::int3
 
 }  // namespace
 
+bool IsLoggedMessage(unsigned message) {
+  namespace mm = mouse_message;
+  switch (message) {
+    case mm::kLeftDown:
+    case mm::kLeftUp:
+    case mm::kRightDown:
+    case mm::kRightUp:
+    case mm::kMiddleDown:
+    case mm::kMiddleUp:
+    case mm::kWheel: return true;
+    default: return false;
+  }
+}
+
 std::string PositionText(std::int32_t x, std::int32_t y) {
   std::string text = "X: ";
   AppendInt(text, x);

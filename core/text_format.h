@@ -27,6 +27,10 @@ inline constexpr unsigned kExtraUp = 0x020C;
 inline constexpr unsigned kHorizontalWheel = 0x020E;
 }  // namespace mouse_message
 
+// Whether an event of this kind has an action-log line: the presses and releases
+// of the three buttons, and the wheel.
+bool IsLoggedMessage(unsigned message);
+
 // "X: -1280  Y: 200"
 std::string PositionText(std::int32_t x, std::int32_t y);
 

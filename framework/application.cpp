@@ -94,7 +94,10 @@ void TApplication::ShowException(const std::wstring& text) {
 }
 
 void TApplication::QueueException(std::exception_ptr error) {
-  queued_.push_back(std::move(error));
+  {
+    const std::lock_guard lock(queuedMutex_);
+    queued_.push_back(std::move(error));
+  }
   if (window_) PostMessageW(window_.get(), kShowQueuedExceptions, 0, 0);
 }
 
@@ -102,9 +105,14 @@ void TApplication::ShowQueuedExceptions() {
   // A message box runs its own loop, which may bring the next queued message here.
   if (showingQueued_) return;
   showingQueued_ = true;
-  while (!queued_.empty()) {
-    std::exception_ptr error = std::move(queued_.front());
-    queued_.pop_front();
+  for (;;) {
+    std::exception_ptr error;
+    {
+      const std::lock_guard lock(queuedMutex_);
+      if (queued_.empty()) break;
+      error = std::move(queued_.front());
+      queued_.pop_front();
+    }
     HandleException(error);
   }
   showingQueued_ = false;
@@ -144,7 +152,7 @@ LRESULT CALLBACK TApplication::WindowProcedure(HWND window, UINT message, WPARAM
         Application->ShowQueuedExceptions();
         return 0;
       }
-      if (message == WM_WTSSESSION_CHANGE && Screen != nullptr) Screen->RebuildMonitors();
+      if (message == WM_WTSSESSION_CHANGE && Screen != nullptr) Screen->RebuildMonitors(RebuildReason::SessionChanged);
     }
   } catch (...) {
     ReportException(std::current_exception());

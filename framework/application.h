@@ -8,6 +8,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,7 +61,8 @@ class TApplication : public TComponent {
   // Destroys the owned components, the last created first.
   void ShutDown();
 
-  // Queued from callbacks that must return at once; shown from the message loop.
+  // Queued from callbacks that must return at once, and from other threads; shown
+  // from the message loop.
   void QueueException(std::exception_ptr error);
 
  private:
@@ -74,6 +76,7 @@ class TApplication : public TComponent {
   bool mainFormOnTaskBar_ = false;
   bool terminated_ = false;
   bool showingQueued_ = false;
+  std::mutex queuedMutex_;
   std::deque<std::exception_ptr> queued_;
   std::vector<std::pair<const void*, std::function<void()>>> minimizeListeners_;
 };
@@ -84,8 +87,8 @@ extern TApplication* Application;
 // when either is not there.
 TComponent* FindGlobalComponent(std::string_view qualifiedName);
 
-// For code that runs inside a Win32 callback: the error is reported from the
-// message loop, after the callback has returned. Never throws.
+// For code that runs inside a Win32 callback or on another thread: the error is
+// reported from the message loop, after the callback has returned. Never throws.
 void ReportException(std::exception_ptr error) noexcept;
 
 // The text of an error for the error report.

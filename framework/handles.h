@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <utility>
 
@@ -13,15 +14,16 @@ namespace dorvane::fw {
 
 enum class HandleKind : std::size_t { Window, Icon, GdiObject, DeviceContext, Hook, Menu, Module, File, FileSearch, Count };
 
+// Atomic: the mouse hook's thread installs and removes its hook too.
 class HandleCounts {
  public:
-  static void Created(HandleKind kind) noexcept { ++counts_[Index(kind)]; }
-  static void Released(HandleKind kind) noexcept { --counts_[Index(kind)]; }
-  static long Live(HandleKind kind) noexcept { return counts_[Index(kind)]; }
+  static void Created(HandleKind kind) noexcept { counts_[Index(kind)].fetch_add(1, std::memory_order_relaxed); }
+  static void Released(HandleKind kind) noexcept { counts_[Index(kind)].fetch_sub(1, std::memory_order_relaxed); }
+  static long Live(HandleKind kind) noexcept { return counts_[Index(kind)].load(std::memory_order_relaxed); }
 
  private:
   static constexpr std::size_t Index(HandleKind kind) { return static_cast<std::size_t>(kind); }
-  static inline std::array<long, static_cast<std::size_t>(HandleKind::Count)> counts_{};
+  static inline std::array<std::atomic<long>, static_cast<std::size_t>(HandleKind::Count)> counts_{};
 };
 
 template <typename Traits>

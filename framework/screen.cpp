@@ -22,6 +22,23 @@ int ScreenLogicalDensity() {
 
 TScreen* Screen = nullptr;
 
+std::function<std::vector<HMONITOR>()> EnumerateMonitors = [] {
+  std::vector<HMONITOR> handles;
+  EnumDisplayMonitors(
+      nullptr, nullptr,
+      [](HMONITOR monitor, HDC, LPRECT, LPARAM data) noexcept -> BOOL {
+        auto* list = reinterpret_cast<std::vector<HMONITOR>*>(data);
+        try {
+          list->push_back(monitor);
+        } catch (...) {
+          return FALSE;  // out of memory: keep what was found
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&handles));
+  return handles;
+};
+
 RECT TMonitor::BoundsRect() const { return Info(handle_).rcMonitor; }
 
 int TMonitor::Width() const {
@@ -75,27 +92,24 @@ TMonitor* TScreen::Monitors(int index) const {
   return monitors_[static_cast<std::size_t>(index)].get();
 }
 
-void TScreen::RebuildMonitors() {
-  std::vector<HMONITOR> handles;
-  EnumDisplayMonitors(
-      nullptr, nullptr,
-      [](HMONITOR monitor, HDC, LPRECT, LPARAM data) noexcept -> BOOL {
-        auto* list = reinterpret_cast<std::vector<HMONITOR>*>(data);
-        try {
-          list->push_back(monitor);
-        } catch (...) {
-          return FALSE;  // out of memory: keep what was found
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&handles));
+void TScreen::RebuildMonitors(RebuildReason reason) {
+  const std::vector<HMONITOR> handles = EnumerateMonitors ? EnumerateMonitors() : std::vector<HMONITOR>{};
   std::vector<std::unique_ptr<TMonitor>> monitors;
   monitors.reserve(handles.size());
   for (std::size_t i = 0; i < handles.size(); ++i) {
     monitors.push_back(std::make_unique<TMonitor>(handles[i], static_cast<int>(i)));
   }
   monitors_ = std::move(monitors);
-  ++builds_;
+  if (++builds_ == 1) return;
+  for (const auto& [key, listener] : std::vector(rebuildListeners_)) listener(reason);
+}
+
+void TScreen::AddRebuildListener(const void* key, std::function<void(RebuildReason)> listener) {
+  rebuildListeners_.emplace_back(key, std::move(listener));
+}
+
+void TScreen::RemoveRebuildListener(const void* key) {
+  std::erase_if(rebuildListeners_, [key](const auto& entry) { return entry.first == key; });
 }
 
 TMonitor* TScreen::FindMonitor(HMONITOR handle) {
@@ -103,7 +117,7 @@ TMonitor* TScreen::FindMonitor(HMONITOR handle) {
     for (const auto& monitor : monitors_) {
       if (monitor->Handle() == handle) return monitor.get();
     }
-    if (attempt == 0) RebuildMonitors();
+    if (attempt == 0) RebuildMonitors(RebuildReason::LookupMissed);
   }
   return nullptr;
 }

@@ -5,7 +5,9 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace dorvane::fw {
@@ -31,6 +33,13 @@ class TMonitor {
   int number_;
 };
 
+// Why the monitor list was built anew.
+enum class RebuildReason { Requested, LookupMissed, SessionChanged };
+
+// The system's monitors in its enumeration order, which numbers them; tests replace
+// it to stand for a layout that the system enumerates in another order.
+extern std::function<std::vector<HMONITOR>()> EnumerateMonitors;
+
 class TScreen {
  public:
   TScreen();
@@ -46,10 +55,17 @@ class TScreen {
   TMonitor* FindMonitor(HMONITOR handle);
   // The monitor that shares the most of `rect` with it, or the nearest one.
   TMonitor* MonitorFromRectNearest(const RECT& rect);
-  void RebuildMonitors();
+  // Numbers the monitors anew, then tells the listeners (not at the first build).
+  void RebuildMonitors(RebuildReason reason = RebuildReason::Requested);
   // How many times the list has been built, the first time included.
   int Builds() const { return builds_; }
+  // The session's log-on changed (lock, unlock, remote connection): the list is
+  // rebuilt for it.
   void RegisterForSessionChanges(HWND window);
+  // Called after each rebuild, from inside the lookup that missed when that was the
+  // reason: a listener that looks monitors up itself should do so later.
+  void AddRebuildListener(const void* key, std::function<void(RebuildReason)> listener);
+  void RemoveRebuildListener(const void* key);
 
   // The primary monitor's size.
   int Width() const { return GetSystemMetrics(SM_CXSCREEN); }
@@ -62,6 +78,7 @@ class TScreen {
   int pixelsPerInch_ = 96;
   int builds_ = 0;
   HWND sessionWindow_ = nullptr;
+  std::vector<std::pair<const void*, std::function<void(RebuildReason)>>> rebuildListeners_;
 };
 
 extern TScreen* Screen;

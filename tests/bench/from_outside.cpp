@@ -1,7 +1,7 @@
 // Measures the real Dorvane.exe from outside, against small programs that do the
 // least a program of its kind must do.
 //
-//   bench_outside.exe hook|startup|executable
+//   bench_outside.exe hook|change|startup|executable
 //
 // Environment: DORVANE_EXE (the program), BENCH_FLOOR_HOOK (bench_floor_hook.exe),
 // BENCH_MINIMAL_WINDOW (bench_minimal_window.exe), BENCH_LIKE_PROGRAM
@@ -238,6 +238,85 @@ int HookEndToEnd() {
   return 0;
 }
 
+// --- 2b. a move right after a change of monitor, end to end -------------------------
+//
+// A change of monitor gives the program's user-interface thread milliseconds of
+// work (the tray icon, the sound, Memo2); the hook answers from a thread of its
+// own. So a move made right after a change should cost what a move right after a
+// move on the same monitor costs. Each pair is an untimed move (onto the next
+// monitor, or along the same one) and, at once, a timed move beside it; between
+// pairs the program is given time to finish what the first move asked of it.
+
+// A point of monitor `r`, away from its edges, that walks along a row with `i`.
+POINT Inside(const RECT& r, int i) {
+  const int width = r.right - r.left - 200;
+  return POINT{r.left + 100 + i % width, r.top + (r.bottom - r.top) / 2 + (i / width) % 50};
+}
+
+// The time SendInput takes for one move: the hooks' answer included.
+LONGLONG SendTimedMove(POINT to) {
+  INPUT input = input::AbsoluteMove(to);
+  const LONGLONG start = Now();
+  if (SendInput(1, &input, sizeof input) != 1) throw std::runtime_error("SendInput refused a move");
+  return Now() - start;
+}
+
+int ChangeEndToEnd() {
+  const std::vector<RECT> monitors = input::MonitorRects();
+  const int count = static_cast<int>(monitors.size());
+  if (count < 2) throw std::runtime_error("needs two monitors or more");
+  const POINT start = Inside(monitors[0], 0);
+  SetCursorPos(start.x, start.y);
+  Program program;
+  const HWND memo = program.Memo2();
+  if (memo == nullptr) throw std::runtime_error("the main window lacks Memo2");
+  Sleep(500);
+
+  enum Kind { kSame, kChange, kKinds };
+  const bool quick = std::getenv("BENCH_QUICK") != nullptr;
+  const int kRounds = quick ? 2 : 10;
+  const int kBlock = quick ? 25 : 50;
+  // Longer than the program's work after a change (tens of milliseconds under Wine),
+  // so that each pair starts from a program at rest.
+  constexpr DWORD kPause = 80;
+  std::array<Samples, kKinds> after{Samples(static_cast<std::size_t>(kRounds * kBlock)),
+                                    Samples(static_cast<std::size_t>(kRounds * kBlock))};
+  int monitor = 0;
+  int step = 1;
+  for (int round = 0; round < kRounds; ++round) {
+    for (int k = 0; k < kKinds; ++k) {
+      const int kind = (k + round) % kKinds;  // each kind first in every other round
+      for (int i = 0; i < kBlock; ++i) {
+        if (kind == kChange) monitor = (monitor + 1) % count;
+        const RECT& r = monitors[static_cast<std::size_t>(monitor)];
+        SendTimedMove(Inside(r, step++));
+        after[static_cast<std::size_t>(kind)].Add(SendTimedMove(Inside(r, step++)));
+        Sleep(kPause);
+      }
+    }
+  }
+  // The program followed: Memo2 names the monitor of the last move.
+  const std::wstring expected = L"Current Monitor (mdNearest) : " + std::to_wstring(monitor);
+  if (!e2e::WaitFor(5000, [&] { return e2e::WindowText(memo).rfind(expected, 0) == 0; })) {
+    throw std::runtime_error("Memo2 did not follow the changes of monitor");
+  }
+  if (program.CloseAndWait() != 0) throw std::runtime_error("the program did not end cleanly");
+
+  const Samples& same = after[kSame];
+  const Samples& change = after[kChange];
+  const std::string layout = std::to_string(count) + " monitors";
+  const double median = change.Median() / same.Median();
+  const double p99 = change.P99() / same.P99();
+  Row("2b", "move right after a change vs after a same-monitor move, " + layout + ", end to end: median",
+      Format("%.2fx (%.0f / %.0f us)", median, change.Median(), same.Median()), "<= 1.30x", Verdict(median <= 1.3));
+  Row("2b", "move right after a change vs after a same-monitor move, " + layout + ", end to end: p99",
+      Format("%.2fx (%.0f / %.0f us)", p99, change.P99(), same.P99()), "<= 1.30x", Verdict(p99 <= 1.3));
+  Note(Format("move after a change, %.0f monitors: %.0f pairs of each kind, %.0f ms apart; slowest after a change %.0f us",
+              count, static_cast<double>(change.Count()), kPause, change.Max()) +
+       Format(", after a same-monitor move %.0f us", same.Max()));
+  return 0;
+}
+
 // --- 4. start-up -------------------------------------------------------------------
 
 struct FindShown {
@@ -437,5 +516,8 @@ int Executable() {
 int main(int argc, char** argv) {
   using namespace dorvane::bench;
   return RunMode("bench_outside", argc, argv,
-                 {{"hook", &HookEndToEnd}, {"startup", &StartUpTime}, {"executable", &Executable}});
+                 {{"hook", &HookEndToEnd},
+                  {"change", &ChangeEndToEnd},
+                  {"startup", &StartUpTime},
+                  {"executable", &Executable}});
 }

@@ -2,7 +2,7 @@
 // callback called directly with synthetic events, against the floor that any
 // low-level mouse hook pays.
 //
-//   bench_inprocess.exe hook|change|log|resources
+//   bench_inprocess.exe hook|change|log|resources|rest
 //
 // Between two events the message loop runs untimed, as it does between two
 // movements of a real mouse, so each event meets the state a real one would.
@@ -432,11 +432,112 @@ int Resources() {
   return 0;
 }
 
+// --- 7. the program at rest ------------------------------------------------------
+//
+// What the watchdog costs while nothing happens: the pointer is still, the window
+// shown, and the user-interface thread waits for messages. Counted are the times
+// that thread wakes, its CPU time and the process's, with the watchdog and without
+// it, in alternated blocks.
+
+// The CPU time of the calling thread in milliseconds, from Linux's scheduler
+// statistics (nanoseconds on a CPU) read through Wine's drive of the Unix root:
+// GetThreadTimes counts in 10 ms clock ticks under Wine, too coarse for a thread at
+// rest. Negative when they cannot be read.
+double ThreadCpuMilliseconds() {
+  double nanoseconds = -1e6;
+  if (FILE* file = _wfopen(L"Z:\\proc\\thread-self\\schedstat", L"r")) {
+    if (std::fscanf(file, "%lf", &nanoseconds) != 1) nanoseconds = -1e6;
+    std::fclose(file);
+  }
+  return nanoseconds / 1e6;
+}
+
+// The process's CPU time in milliseconds, in the system's clock ticks.
+double ProcessCpuMilliseconds() {
+  FILETIME created{}, exited{}, kernel{}, user{};
+  if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0;
+  const auto value = [](const FILETIME& t) {
+    return static_cast<double>((static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
+  };
+  return (value(kernel) + value(user)) / 10000.0;
+}
+
+struct RestFigures {
+  double seconds = 0;
+  double wakes = 0;
+  double threadCpu = 0;   // milliseconds, the user-interface thread
+  double processCpu = 0;  // milliseconds, in clock ticks
+};
+
+// Waits for messages for `milliseconds` and dispatches them, counting the waits that
+// ended for a message.
+void Rest(int milliseconds, RestFigures& figures) {
+  const double threadBefore = ThreadCpuMilliseconds();
+  const double processBefore = ProcessCpuMilliseconds();
+  const ULONGLONG start = GetTickCount64();
+  const ULONGLONG end = start + static_cast<ULONGLONG>(milliseconds);
+  for (ULONGLONG now = start; now < end; now = GetTickCount64()) {
+    const DWORD woke = MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(end - now), QS_ALLINPUT,
+                                                   MWMO_INPUTAVAILABLE);
+    if (woke != WAIT_OBJECT_0) continue;
+    figures.wakes += 1;
+    MSG message{};
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+  figures.seconds += static_cast<double>(GetTickCount64() - start) / 1000.0;
+  figures.threadCpu += ThreadCpuMilliseconds() - threadBefore;
+  figures.processCpu += ProcessCpuMilliseconds() - processBefore;
+}
+
+int AtRest() {
+  SetCursorPos(300, 300);
+  ShownProgram shown;
+  app::TFrmMain& form = shown.form;
+  const bool quick = std::getenv("BENCH_QUICK") != nullptr;
+  const int kBlock = quick ? 5000 : 30000;
+  const int kRounds = 2;  // two blocks of each, a minute in all in the full run
+  std::array<RestFigures, 2> figures{};  // [0] without the watchdog, [1] with it
+  const int losses = form.HookLosses();
+  for (int round = 0; round < kRounds; ++round) {
+    for (int k = 0; k < 2; ++k) {
+      const int watchdog = (k + round) % 2;
+      form.SetWatchdogInterval(watchdog ? app::TFrmMain::kDefaultWatchdogInterval : 0);
+      PumpMessages(500);
+      Rest(kBlock, figures[static_cast<std::size_t>(watchdog)]);
+    }
+  }
+  if (form.HookLosses() != losses) {
+    std::fprintf(stderr, "the watchdog took a working hook for lost while the pointer was still\n");
+    return 1;
+  }
+  const RestFigures& off = figures[0];
+  const RestFigures& on = figures[1];
+  Row("7", "at rest: wake-ups of the user-interface thread per second, watchdog on vs off",
+      Format("%.2f vs %.2f (%.0f s each)", on.wakes / on.seconds, off.wakes / off.seconds, on.seconds), "report",
+      "info");
+  if (ThreadCpuMilliseconds() >= 0) {
+    Row("7", "at rest: CPU time of the user-interface thread per minute, watchdog on vs off",
+        Format("%.2f vs %.2f ms", on.threadCpu * 60 / on.seconds, off.threadCpu * 60 / off.seconds), "report",
+        "info");
+  }
+  Row("7", "at rest: process CPU time per minute (10 ms clock ticks), watchdog on vs off",
+      Format("%.0f vs %.0f ms", on.processCpu * 60 / on.seconds, off.processCpu * 60 / off.seconds), "report",
+      "info");
+  return 0;
+}
+
 }  // namespace
 }  // namespace dorvane::bench
 
 int main(int argc, char** argv) {
   using namespace dorvane::bench;
   return RunMode("bench_inprocess", argc, argv,
-                 {{"hook", &HookCost}, {"change", &MonitorChange}, {"log", &Log}, {"resources", &Resources}});
+                 {{"hook", &HookCost},
+                  {"change", &MonitorChange},
+                  {"log", &Log},
+                  {"resources", &Resources},
+                  {"rest", &AtRest}});
 }

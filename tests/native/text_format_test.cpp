@@ -56,6 +56,8 @@ TEST(LogLine, LinesByMessage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "message 0x" << std::hex << c.message);
     const auto line = LogLine(c.message, -5, 7, c.mouseData);
+    // The hook's thread asks only this, without making the line.
+    EXPECT_EQ(IsLoggedMessage(c.message), c.expected != nullptr);
     if (c.expected == nullptr) {
       EXPECT_FALSE(line.has_value()) << *line;
     } else {

@@ -26,10 +26,11 @@ MSLLHOOKSTRUCT Event(int x, int y, std::int16_t wheel = 0) {
   return event;
 }
 
-// One hook event, then what the message loop does right after it.
+// One hook event, then what the message loop does after it: at once, or at the
+// next tick of the position timer for a move while the pointer keeps moving.
 void Hook(app::TFrmMain& form, unsigned message, const MSLLHOOKSTRUCT& event) {
   form.MouseEvent(message, event);
-  PumpMessages(0);
+  PumpMessages(1000, [&] { return !form.HookEventsPending(); });
 }
 
 std::vector<std::wstring> LogLines(app::TFrmMain& form) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -16,10 +17,18 @@ class MainWindowTest : public testing::Test {
  protected:
   void SetUp() override {
     SetCursorPos(100, 100);
-    opened_.clear();
-    app::ShellOpen = [this](const wchar_t* address) { opened_.push_back(address); };
+    app::ShellOpen = [this](const wchar_t* address) {
+      const std::lock_guard lock(mutex_);
+      opened_.push_back(address);
+    };
   }
   void TearDown() override { app::ShellOpen = nullptr; }
+  // The addresses asked for so far; the link asks from a thread of its own.
+  std::vector<std::wstring> Opened() {
+    const std::lock_guard lock(mutex_);
+    return opened_;
+  }
+  std::mutex mutex_;
   std::vector<std::wstring> opened_;
 };
 
@@ -37,10 +46,12 @@ TEST_F(MainWindowTest, OnlyTheLinkReactsToClicksAndItOpensTheMakersSecureAddress
   app::TFrmMain& form = program.Form();
   ClickInside(*form.Label1);
   ClickInside(*form.LabelCurrentMousePosition);
-  EXPECT_TRUE(opened_.empty());
   ClickInside(*form.Label2);
-  ASSERT_EQ(opened_.size(), 1u);
-  EXPECT_EQ(opened_[0], L"https://" + form.Label2->Caption());
+  PumpMessages(3000, [&] { return !Opened().empty(); });
+  PumpMessages(100);
+  const std::vector<std::wstring> opened = Opened();
+  ASSERT_EQ(opened.size(), 1u) << "only the link opens anything";
+  EXPECT_EQ(opened[0], L"https://" + form.Label2->Caption());
   EXPECT_EQ(form.Label2->Caption().rfind(L".example"), form.Label2->Caption().size() - 8)
       << "a host reserved for documentation can never lead to a third party";
   EXPECT_EQ(form.Label2->Cursor(), fw::TCursor::crHandPoint);

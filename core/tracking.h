@@ -1,0 +1,96 @@
+#pragma once
+// The decisions of pointer and monitor tracking that need no window system: what
+// finding the pointer on a monitor shows and when the change sound is owed, and
+// when the mouse hook is taken for lost.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "core/layout.h"
+
+namespace dorvane::core {
+
+struct Point {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  friend constexpr bool operator==(const Point&, const Point&) = default;
+};
+
+// What tells one monitor from another whatever number a rebuilt monitor list gives
+// it: the system's handle and, for a system that hands out new handles when the
+// display configuration changes, the monitor's rectangle.
+struct MonitorIdentity {
+  std::uintptr_t handle = 0;
+  Rect bounds;
+};
+
+// The same handle, or the same rectangle (an empty one, a monitor that has gone,
+// matches none).
+bool SameMonitor(const MonitorIdentity& a, const MonitorIdentity& b);
+
+// One finding of the pointer's monitor.
+struct MonitorSighting {
+  std::int32_t number = -1;  // in the monitor list as it was at the finding; -1: none
+  MonitorIdentity monitor;
+  std::int32_t monitorsCounted = 0;  // the list's length before the lookup, which may rebuild it
+};
+
+enum class DetectionCause {
+  // The pointer was seen there: by the hook, or by the detection at start.
+  PointerSeen,
+  // Looked up again because the monitor list was rebuilt: numbers may have been
+  // given anew, so a new number alone is no change of monitor.
+  ListRebuilt,
+  // Looked up again after the hook was installed anew (it had been lost, or the
+  // system resumed): the moves in between went unseen, so nothing is heard.
+  HookReinstalled,
+};
+
+struct MonitorVerdict {
+  bool show = false;   // the tray digit and the monitor information must show the sighting
+  bool sound = false;  // a change of monitor that owes the change sound
+};
+
+// `seen` against the sighting shown last. A different number or another monitor is
+// shown; the first sighting is shown silently. The sound is owed when the pointer is
+// really on another monitor than before, the option is on, and the cause is not a
+// reinstalled hook. A sighting without a monitor changes nothing.
+MonitorVerdict JudgeSighting(const MonitorSighting& last, const MonitorSighting& seen, DetectionCause cause,
+                             bool soundOn);
+
+struct SightingsOutcome {
+  std::optional<MonitorSighting> show;  // the last sighting that changed what is shown
+  int sounds = 0;                       // one per change of monitor that owes it
+};
+
+// Sightings made one after the other, each judged against the one shown before it:
+// what the screen must show once they are all applied. A burst A, B, A owes two
+// sounds and shows A.
+SightingsOutcome JudgeSightings(const MonitorSighting& last, std::span<const MonitorSighting> seen,
+                                DetectionCause cause, bool soundOn);
+
+// Notices a low-level hook that no longer receives events: the system removes a
+// hook without notice when it answers too late, and some session changes drop
+// hooks. Asked at the ticks of a timer. At a tick the hook is taken for lost when
+//   - no hook event arrived since the previous tick, and
+//   - the pointer is not where the hook saw it last, and
+//   - the pointer is not where it was when the hook was installed or last taken
+//     for lost.
+// A pointer that moves while the hook works brings events; a pointer that is still
+// stays where the hook saw it. The last rule keeps a pointer moved by a program
+// (SetCursorPos reaches no hook) from costing more than one reinstallation.
+class HookWatchdog {
+ public:
+  // The hook was installed with the pointer at `cursor`, after `hookEvents` events.
+  void Installed(Point cursor, std::uint64_t hookEvents);
+  // One tick: where the pointer is, how many events the hook has had in all, and
+  // the point of its last event (none before the first). True: the hook is lost.
+  bool Tick(Point cursor, std::uint64_t hookEvents, std::optional<Point> hookPoint);
+
+ private:
+  std::uint64_t events_ = 0;
+  Point settled_{};
+};
+
+}  // namespace dorvane::core

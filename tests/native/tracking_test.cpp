@@ -1,0 +1,160 @@
+#include "core/tracking.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+namespace dorvane::core {
+namespace {
+
+// Two monitors side by side, as the system knows them.
+constexpr MonitorIdentity kLeft{0x1001, {0, 0, 1920, 1080}};
+constexpr MonitorIdentity kRight{0x1002, {1920, 0, 3200, 1024}};
+
+MonitorSighting Seen(std::int32_t number, const MonitorIdentity& monitor) { return {number, monitor, 2}; }
+
+TEST(SameMonitor, ByHandleOrByANonEmptyRectangle) {
+  struct Case {
+    MonitorIdentity a, b;
+    bool same;
+  };
+  const Case cases[] = {
+      {kLeft, kLeft, true},
+      {kLeft, kRight, false},
+      // The system handed out new handles; the monitor is where it was.
+      {{0x2001, kLeft.bounds}, kLeft, true},
+      // The handle stays while the monitor was moved.
+      {{kLeft.handle, {-1920, 0, 0, 1080}}, kLeft, true},
+      // Two monitors that have gone both read as empty rectangles: not the same.
+      {{0x3001, {}}, {0x3002, {}}, false},
+      {{0, {}}, {0, {}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.a.handle << " vs " << c.b.handle);
+    EXPECT_EQ(SameMonitor(c.a, c.b), c.same);
+    EXPECT_EQ(SameMonitor(c.b, c.a), c.same);
+  }
+}
+
+TEST(JudgeSighting, WhatIsShownAndWhenTheSoundIsOwed) {
+  using C = DetectionCause;
+  struct Case {
+    const char* what;
+    MonitorSighting last, seen;
+    C cause;
+    bool soundOn;
+    bool show, sound;
+  };
+  const MonitorSighting none;
+  const Case cases[] = {
+      {"first detection is silent", none, Seen(1, kRight), C::PointerSeen, true, true, false},
+      {"first detection after a rebuild is silent", none, Seen(0, kLeft), C::ListRebuilt, true, true, false},
+      {"same monitor", Seen(0, kLeft), Seen(0, kLeft), C::PointerSeen, true, false, false},
+      {"crossing", Seen(0, kLeft), Seen(1, kRight), C::PointerSeen, true, true, true},
+      {"crossing, sound off", Seen(0, kLeft), Seen(1, kRight), C::PointerSeen, false, true, false},
+      {"missed move found after a reinstall", Seen(0, kLeft), Seen(1, kRight), C::HookReinstalled, true, true, false},
+      {"nothing missed after a reinstall", Seen(0, kLeft), Seen(0, kLeft), C::HookReinstalled, true, false, false},
+      // A rebuilt list numbers the same monitor anew: the digit follows, silently.
+      {"renumbered by a rebuild", Seen(0, kLeft), Seen(1, kLeft), C::ListRebuilt, true, true, false},
+      {"renumbered, seen by the hook", Seen(0, kLeft), Seen(1, kLeft), C::PointerSeen, true, true, false},
+      {"another monitor after a rebuild", Seen(0, kLeft), Seen(0, kRight), C::ListRebuilt, true, true, true},
+      {"another monitor with the same number", Seen(1, kLeft), Seen(1, kRight), C::PointerSeen, true, true, true},
+      {"rebuilt, same number, same monitor", Seen(1, kRight), Seen(1, kRight), C::ListRebuilt, true, false, false},
+      {"new handles, same place", Seen(0, kLeft), Seen(0, {0x2001, kLeft.bounds}), C::ListRebuilt, true, false, false},
+      {"no monitor found", Seen(0, kLeft), none, C::PointerSeen, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const MonitorVerdict verdict = JudgeSighting(c.last, c.seen, c.cause, c.soundOn);
+    EXPECT_EQ(verdict.show, c.show);
+    EXPECT_EQ(verdict.sound, c.sound);
+  }
+}
+
+TEST(JudgeSightings, EveryCrossingOfABurstOwesItsSoundAndTheLastMonitorIsShown) {
+  const MonitorSighting left = Seen(0, kLeft);
+  const MonitorSighting right = Seen(1, kRight);
+  const MonitorSighting none;
+  struct Case {
+    const char* what;
+    MonitorSighting last;
+    std::vector<MonitorSighting> seen;
+    bool soundOn;
+    std::optional<std::int32_t> shown;
+    int sounds;
+  };
+  const Case cases[] = {
+      {"there and back", left, {right, left}, true, 0, 2},
+      {"there, back and there", left, {right, left, right}, true, 1, 3},
+      {"the same monitor again and again", left, {right, right, right}, true, 1, 1},
+      {"never left", left, {left, left}, true, std::nullopt, 0},
+      {"nothing seen", left, {}, true, std::nullopt, 0},
+      {"the first of a burst is the start's, silent", none, {right, left}, true, 0, 1},
+      {"sound off", left, {right, left, right}, false, 1, 0},
+      {"a renumbered monitor between two crossings", left, {Seen(1, kLeft), Seen(0, kRight)}, true, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const SightingsOutcome outcome = JudgeSightings(c.last, c.seen, DetectionCause::PointerSeen, c.soundOn);
+    ASSERT_EQ(outcome.show.has_value(), c.shown.has_value());
+    if (c.shown) {
+      EXPECT_EQ(outcome.show->number, *c.shown);
+    }
+    EXPECT_EQ(outcome.sounds, c.sounds);
+  }
+}
+
+TEST(JudgeSightings, AHundredAndFiftyNineCrossingsOweAsManySounds) {
+  std::vector<MonitorSighting> seen;
+  for (int i = 0; i < 159; ++i) seen.push_back(i % 2 == 0 ? Seen(1, kRight) : Seen(0, kLeft));
+  const SightingsOutcome outcome = JudgeSightings(Seen(0, kLeft), seen, DetectionCause::PointerSeen, true);
+  EXPECT_EQ(outcome.sounds, 159);
+  ASSERT_TRUE(outcome.show.has_value());
+  EXPECT_EQ(outcome.show->number, 1);
+  EXPECT_EQ(outcome.show->monitorsCounted, 2) << "the shown sighting keeps what it counted";
+}
+
+struct WatchTick {
+  Point cursor;
+  std::uint64_t events;
+  std::optional<Point> hookPoint;
+  bool lost;
+};
+
+void RunWatchdog(const char* what, Point installedAt, std::uint64_t installedEvents,
+                 const std::vector<WatchTick>& ticks) {
+  SCOPED_TRACE(what);
+  HookWatchdog watchdog;
+  watchdog.Installed(installedAt, installedEvents);
+  for (std::size_t i = 0; i < ticks.size(); ++i) {
+    const WatchTick& t = ticks[i];
+    EXPECT_EQ(watchdog.Tick(t.cursor, t.events, t.hookPoint), t.lost) << "tick " << i;
+  }
+}
+
+TEST(HookWatchdog, TakesTheHookForLostOnlyWhenThePointerMovedUnseen) {
+  const Point a{100, 100};
+  const Point b{2000, 100};
+  const Point c{2100, 300};
+  RunWatchdog("a still pointer before any event", a, 0, {{a, 0, std::nullopt, false}, {a, 0, std::nullopt, false}});
+  RunWatchdog("a working hook, moving then still", a, 0,
+              {{b, 40, b, false}, {c, 95, Point{2050, 200}, false}, {c, 96, c, false}, {c, 96, c, false}});
+  // The tick fell between the hook's event and the pointer's arrival there.
+  RunWatchdog("a tick inside the hook's answer", a, 0, {{a, 1, b, false}, {b, 1, b, false}, {b, 1, b, false}});
+  RunWatchdog("the hook lost: each unseen move is noticed once", a, 0,
+              {{b, 10, b, false},
+               {c, 10, b, true},
+               {c, 10, b, false},
+               {a, 10, b, true},
+               {a, 10, b, false},
+               {b, 10, b, false}});
+  RunWatchdog("lost between two ticks that both had events before", a, 0,
+              {{b, 10, b, false}, {c, 12, Point{2050, 150}, false}, {c, 12, Point{2050, 150}, true}});
+  RunWatchdog("never installed, the pointer moves", a, 0, {{a, 0, std::nullopt, false}, {b, 0, std::nullopt, true}});
+  RunWatchdog("a program moved the pointer once", a, 0, {{b, 5, b, false}, {c, 5, b, true}, {c, 5, b, false}});
+  RunWatchdog("installed again where the pointer rests", c, 7, {{c, 7, b, false}, {c, 7, b, false}});
+}
+
+}  // namespace
+}  // namespace dorvane::core
