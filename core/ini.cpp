@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "core/ascii_case.h"
 #include "core/utf.h"
 
 namespace dorvane::core {
@@ -26,18 +27,6 @@ std::u16string_view TrimRight(std::u16string_view s) {
 }
 
 std::u16string_view Trim(std::u16string_view s) { return TrimRight(TrimLeft(s)); }
-
-char16_t AsciiLower(char16_t c) {
-  return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;
-}
-
-bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
-}
 
 bool HasLineBreak(std::u16string_view s) {
   for (char16_t c : s) {

@@ -1,22 +1,12 @@
 #include "core/temporary_file.h"
 
+#include "core/ascii_case.h"
+
 namespace dorvane::core {
 namespace {
 
 constexpr std::u16string_view kPrefix = u"dvn";
 constexpr std::u16string_view kExtension = u".tmp";
-
-char16_t AsciiLower(char16_t c) {
-  return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;
-}
-
-bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
-}
 
 bool IsHexDigit(char16_t c) {
   const char16_t lower = AsciiLower(c);
