@@ -109,6 +109,10 @@ TFrmMain::TFrmMain(fw::TComponent* owner) : fw::TForm(owner) {
 }
 
 TFrmMain::~TFrmMain() {
+  // Normally done by FormDestroy already; the hook's thread must not outlive the
+  // window it reaches through FrmMain.
+  if (FrmMain == this) HookHandle.Stop();
+  if (linkThread_.joinable()) linkThread_.join();
   if (FrmMain == this) FrmMain = nullptr;
 }
 
@@ -163,7 +167,7 @@ void TFrmMain::Label2Click(fw::TComponent*) {
   if (!ShellOpen || linkOpening_.exchange(true)) return;
   if (linkThread_.joinable()) linkThread_.join();  // the last one, done
   try {
-    linkThread_ = std::jthread([this, open = ShellOpen] {
+    linkThread_ = std::thread([this, open = ShellOpen] {
       try {
         open(kMakerAddress);
       } catch (...) {

@@ -179,7 +179,7 @@ class TFrmMain : public fw::TForm, private fw::EventBinder {
 
   // The link opens from a thread of its own: a browser may take seconds to start.
   std::atomic<bool> linkOpening_{false};
-  std::jthread linkThread_;
+  std::thread linkThread_;  // joined before the window goes
 };
 
 extern TFrmMain* FrmMain;
