@@ -109,6 +109,10 @@ TFrmMain::TFrmMain(fw::TComponent* owner) : fw::TForm(owner) {
 }
 
 TFrmMain::~TFrmMain() {
+  // Normally done by FormDestroy already; the hook's thread must not outlive the
+  // window it reaches through FrmMain.
+  if (FrmMain == this) HookHandle.Stop();
+  if (linkThread_.joinable()) linkThread_.join();
   if (FrmMain == this) FrmMain = nullptr;
 }
 
@@ -163,7 +167,7 @@ void TFrmMain::Label2Click(fw::TComponent*) {
   if (!ShellOpen || linkOpening_.exchange(true)) return;
   if (linkThread_.joinable()) linkThread_.join();  // the last one, done
   try {
-    linkThread_ = std::jthread([this, open = ShellOpen] {
+    linkThread_ = std::thread([this, open = ShellOpen] {
       try {
         open(kMakerAddress);
       } catch (...) {
@@ -211,7 +215,7 @@ void TFrmMain::ShowDetectedScreens() {
 void TFrmMain::UpdateCurrentMonitor() { DetectCurrentMonitor(core::DetectionCause::PointerSeen); }
 
 core::MonitorSighting TFrmMain::LastSighting() const {
-  return core::MonitorSighting{FOldMonitorNum, FOldMonitorIdentity, 0};
+  return core::MonitorSighting{FOldMonitorNum, oldMonitorIdentity_, 0};
 }
 
 core::MonitorSighting TFrmMain::SightingOf(HMONITOR handle) const {
@@ -242,7 +246,7 @@ void TFrmMain::DetectCurrentMonitor(core::DetectionCause cause) {
 
 void TFrmMain::ShowMonitorChange(const core::MonitorSighting& shown, int sounds) {
   FOldMonitorNum = shown.number;
-  FOldMonitorIdentity = shown.monitor;
+  oldMonitorIdentity_ = shown.monitor;
   JvTrayIcon->SetIconIndex(shown.number);
   for (int i = 0; i < sounds; ++i) PlayScreenChangeSound();
   // The blocks cover the monitors counted before the lookup; a list rebuilt
@@ -332,15 +336,17 @@ void TFrmMain::OnMonitorsRebuilt(fw::RebuildReason reason) {
 
 void TFrmMain::ReinstallHook() {
   HookHandle.Reinstall();
+  WatchdogFromHere();
+}
+
+void TFrmMain::WatchdogFromHere() {
   POINT cursor{};
   if (!GetCursorPos(&cursor)) cursor = POINT{0, 0};
   watchdog_.Installed(core::Point{cursor.x, cursor.y}, inbox_.events.load());
 }
 
 void TFrmMain::StartWatchdog() {
-  POINT cursor{};
-  if (!GetCursorPos(&cursor)) cursor = POINT{0, 0};
-  watchdog_.Installed(core::Point{cursor.x, cursor.y}, inbox_.events.load());
+  WatchdogFromHere();
   if (watchdogInterval_ > 0) SetTimer(Handle(), kWatchdogTimer, watchdogInterval_, nullptr);
 }
 
@@ -402,6 +408,7 @@ void TFrmMain::PlayScreenChangeSound() {
 }
 
 void TFrmMain::MouseEvent(unsigned message, const MSLLHOOKSTRUCT& event) noexcept {
+  // The event's own point: inside the hook the cursor is still where it was before.
   const HMONITOR monitor = MonitorAt(event.pt);
   const bool crossing = monitor != nullptr && inbox_.monitor.exchange(monitor) != monitor;
   if (crossing || core::IsLoggedMessage(message)) {
@@ -411,6 +418,9 @@ void TFrmMain::MouseEvent(unsigned message, const MSLLHOOKSTRUCT& event) noexcep
   inbox_.lastPoint.store(PackPoint(event.pt));
   // Counted after its record is queued: the loop that sees the count finds the record.
   inbox_.events.fetch_add(1);
+  // A move while the position timer runs is shown at its next tick. Counting first,
+  // then reading the timer's flag, pairs with the timer stopping itself (the flag
+  // first, then the count): one of the two sees the other.
   const bool timerShowsMove = message == core::mouse_message::kMove && !crossing && inbox_.positionTimer.load() &&
                               GetTickCount64() - inbox_.positionShownAt.load() < kPositionTimerLost;
   if (timerShowsMove || inbox_.wakePosted.exchange(true)) return;

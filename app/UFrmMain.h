@@ -132,8 +132,10 @@ class TFrmMain : public fw::TForm, private fw::EventBinder {
   void OnMonitorsRebuilt(fw::RebuildReason reason);
   // Installs the hook anew on its thread; the watchdog starts over from here.
   void ReinstallHook();
-  void WatchdogTick();
+  // The watchdog takes the pointer's place now and the events so far as its start.
+  void WatchdogFromHere();
   void StartWatchdog();
+  void WatchdogTick();
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   fw::TNotifyEvent FindNotifyHandler(std::string_view name) override;
@@ -142,7 +144,7 @@ class TFrmMain : public fw::TForm, private fw::EventBinder {
   int FOldMonitorNum = -1;
   // The monitor that FOldMonitorNum named when it was found: a rebuilt list may
   // give it another number.
-  core::MonitorIdentity FOldMonitorIdentity;
+  core::MonitorIdentity oldMonitorIdentity_;
 
   // What the hook's thread hands to the user-interface thread. The hook writes and
   // never waits: every change of monitor and every logged event goes into a queue
@@ -179,7 +181,7 @@ class TFrmMain : public fw::TForm, private fw::EventBinder {
 
   // The link opens from a thread of its own: a browser may take seconds to start.
   std::atomic<bool> linkOpening_{false};
-  std::jthread linkThread_;
+  std::thread linkThread_;  // joined before the window goes
 };
 
 extern TFrmMain* FrmMain;

@@ -274,11 +274,23 @@ std::wstring TMemo::Text() const {
 }
 
 void TMemo::SetText(const std::wstring& text) {
-  if (HandleAllocated()) {
-    SetWindowTextW(Handle(), text.c_str());
-  } else {
+  if (!HandleAllocated()) {
     pendingText_ = text;
+    return;
   }
+  HWND window = Handle();
+  if (!IsWindowVisible(window)) {
+    SetWindowTextW(window, text.c_str());
+    return;
+  }
+  // Replacing the text changes the scroll bar's range several times, and Wine paints
+  // the scroll bar at each change, at once, for milliseconds each (its edit control
+  // takes WM_SETREDRAW without holding them). With drawing held the way DefWindowProc
+  // holds it, the memo is painted once, from the message loop.
+  DefWindowProcW(window, WM_SETREDRAW, FALSE, 0);
+  SetWindowTextW(window, text.c_str());
+  DefWindowProcW(window, WM_SETREDRAW, TRUE, 0);
+  RedrawWindow(window, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE);
 }
 
 void TMemo::AddLine(const std::wstring& line) {

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <stdexcept>
@@ -128,9 +129,9 @@ POINT SendMoves(int count, Samples& samples, int& step) {
   return p;
 }
 
-// A block of moves through the floor hook, spinning `spinMicroseconds` in it; how
-// many events the hook saw.
-DWORD FloorBlock(const std::wstring& floorExe, int count, Samples& samples, int& step, int spinMicroseconds = 0) {
+// Runs `body` while the floor hook, spinning `spinMicroseconds` in it, is installed
+// in a process of its own; how many events the hook saw.
+DWORD WithFloorHook(const std::wstring& floorExe, const std::function<void()>& body, int spinMicroseconds = 0) {
   const wchar_t* readyName = L"DorvaneBenchFloorReady";
   Event ready(readyName);
   std::wstring command = L"\"" + floorExe + L"\" " + readyName;
@@ -141,13 +142,20 @@ DWORD FloorBlock(const std::wstring& floorExe, int count, Samples& samples, int&
     throw std::runtime_error("the floor hook did not start");
   }
   Sleep(300);
-  SendMoves(count, samples, step);
+  body();
   const std::optional<DWORD> seen = floor.Quit();
-  if (!seen || *seen < static_cast<DWORD>(count)) {
-    throw std::runtime_error("the floor hook saw " + (seen ? std::to_string(*seen) : std::string("no")) + " of " +
-                             std::to_string(count) + " events");
-  }
+  if (!seen) throw std::runtime_error("the floor hook did not end");
   return *seen;
+}
+
+// A block of moves through the floor hook; how many events the hook saw.
+DWORD FloorBlock(const std::wstring& floorExe, int count, Samples& samples, int& step, int spinMicroseconds = 0) {
+  const DWORD seen = WithFloorHook(floorExe, [&] { SendMoves(count, samples, step); }, spinMicroseconds);
+  if (seen < static_cast<DWORD>(count)) {
+    throw std::runtime_error("the floor hook saw " + std::to_string(seen) + " of " + std::to_string(count) +
+                             " events");
+  }
+  return seen;
 }
 
 // A block of moves through the real program's hook, with logging on or off.
@@ -244,13 +252,39 @@ int HookEndToEnd() {
 // work (the tray icon, the sound, Memo2); the hook answers from a thread of its
 // own. So a move made right after a change should cost what a move right after a
 // move on the same monitor costs. Each pair is an untimed move (onto the next
-// monitor, or along the same one) and, at once, a timed move beside it; between
-// pairs the program is given time to finish what the first move asked of it.
+// monitor, or along the same one) and, at once, a timed move beside it. The same
+// pairs through a bare hook in a process of its own, in alternated blocks, show
+// what a jump onto another monitor costs the next move before any program's work.
 
-// A point of monitor `r`, away from its edges, that walks along a row with `i`.
-POINT Inside(const RECT& r, int i) {
-  const int width = r.right - r.left - 200;
-  return POINT{r.left + 100 + i % width, r.top + (r.bottom - r.top) / 2 + (i / width) % 50};
+// A row of pixels of one monitor that the moves walk along, away from the program's
+// window (as in row 1b, no move goes over a window of the program).
+struct Walk {
+  int left;
+  int width;
+  int y;
+  POINT At(int i) const { return POINT{left + i % width, y}; }
+};
+
+// For each monitor, the longest piece of a row near its bottom or top edge that
+// keeps 10 pixels off `window`.
+std::vector<Walk> WalksBeside(const std::vector<RECT>& monitors, const RECT& window) {
+  std::vector<Walk> rows;
+  for (const RECT& r : monitors) {
+    Walk best{0, 0, 0};
+    for (const int y : {static_cast<int>(r.bottom) - 14, static_cast<int>(r.top) + 14}) {
+      const int left = r.left + 20;
+      const int right = r.right - 20;
+      const bool crosses = y >= window.top - 10 && y <= window.bottom + 10;
+      const int pieces[2][2] = {{left, crosses ? std::min<int>(right, window.left - 10) : right},
+                                {crosses ? std::max<int>(left, window.right + 10) : right, right}};
+      for (const auto& piece : pieces) {
+        if (piece[1] - piece[0] > best.width) best = Walk{piece[0], piece[1] - piece[0], y};
+      }
+    }
+    if (best.width < 50) throw std::runtime_error("no row of a monitor keeps off the program's window");
+    rows.push_back(best);
+  }
+  return rows;
 }
 
 // The time SendInput takes for one move: the hooks' answer included.
@@ -261,59 +295,95 @@ LONGLONG SendTimedMove(POINT to) {
   return Now() - start;
 }
 
-int ChangeEndToEnd() {
-  const std::vector<RECT> monitors = input::MonitorRects();
-  const int count = static_cast<int>(monitors.size());
-  if (count < 2) throw std::runtime_error("needs two monitors or more");
-  const POINT start = Inside(monitors[0], 0);
-  SetCursorPos(start.x, start.y);
-  Program program;
-  const HWND memo = program.Memo2();
-  if (memo == nullptr) throw std::runtime_error("the main window lacks Memo2");
-  Sleep(500);
+enum PairKind { kSamePair, kChangePair, kPairKinds };
+using PairSamples = std::array<Samples, kPairKinds>;
 
-  enum Kind { kSame, kChange, kKinds };
-  const bool quick = std::getenv("BENCH_QUICK") != nullptr;
-  const int kRounds = quick ? 2 : 10;
-  const int kBlock = quick ? 25 : 50;
+// `pairs` pairs of each kind through whatever hooks are installed. The kinds take
+// turns pair by pair, each first in every other turn, so that the load of a shared
+// machine falls on both alike. `monitor` is where the pointer is, and stays so.
+void MovePairs(int pairs, const std::vector<Walk>& rows, int& monitor, int& step, PairSamples& after) {
   // Longer than the program's work after a change (tens of milliseconds under Wine),
   // so that each pair starts from a program at rest.
   constexpr DWORD kPause = 80;
-  std::array<Samples, kKinds> after{Samples(static_cast<std::size_t>(kRounds * kBlock)),
-                                    Samples(static_cast<std::size_t>(kRounds * kBlock))};
-  int monitor = 0;
-  int step = 1;
-  for (int round = 0; round < kRounds; ++round) {
-    for (int k = 0; k < kKinds; ++k) {
-      const int kind = (k + round) % kKinds;  // each kind first in every other round
-      for (int i = 0; i < kBlock; ++i) {
-        if (kind == kChange) monitor = (monitor + 1) % count;
-        const RECT& r = monitors[static_cast<std::size_t>(monitor)];
-        SendTimedMove(Inside(r, step++));
-        after[static_cast<std::size_t>(kind)].Add(SendTimedMove(Inside(r, step++)));
-        Sleep(kPause);
-      }
+  const int count = static_cast<int>(rows.size());
+  for (int turn = 0; turn < pairs; ++turn) {
+    for (int k = 0; k < kPairKinds; ++k) {
+      const int kind = (k + turn) % kPairKinds;
+      if (kind == kChangePair) monitor = (monitor + 1) % count;
+      const Walk& row = rows[static_cast<std::size_t>(monitor)];
+      SendTimedMove(row.At(step++));
+      after[static_cast<std::size_t>(kind)].Add(SendTimedMove(row.At(step++)));
+      Sleep(kPause);
     }
   }
-  // The program followed: Memo2 names the monitor of the last move.
-  const std::wstring expected = L"Current Monitor (mdNearest) : " + std::to_wstring(monitor);
-  if (!e2e::WaitFor(5000, [&] { return e2e::WindowText(memo).rfind(expected, 0) == 0; })) {
-    throw std::runtime_error("Memo2 did not follow the changes of monitor");
-  }
-  if (program.CloseAndWait() != 0) throw std::runtime_error("the program did not end cleanly");
+}
 
-  const Samples& same = after[kSame];
-  const Samples& change = after[kChange];
+int ChangeEndToEnd() {
+  const std::wstring floorExe = WindowsPath("BENCH_FLOOR_HOOK");
+  const std::vector<RECT> monitors = input::MonitorRects();
+  const int count = static_cast<int>(monitors.size());
+  if (count < 2) throw std::runtime_error("needs two monitors or more");
+  const bool quick = std::getenv("BENCH_QUICK") != nullptr;
+  const int kRounds = quick ? 1 : 5;
+  const int kPairs = quick ? 50 : 100;  // of each kind, per block
+  const auto capacity = static_cast<std::size_t>(kRounds * kPairs);
+  PairSamples real{Samples(capacity), Samples(capacity)};
+  PairSamples floor{Samples(capacity), Samples(capacity)};
+  // Where the program puts its window, from a first start.
+  RECT window{};
+  {
+    Program program;
+    GetWindowRect(program.MainWindow(), &window);
+    if (program.CloseAndWait() != 0) throw std::runtime_error("the program did not end cleanly");
+  }
+  const std::vector<Walk> rows = WalksBeside(monitors, window);
+  int monitor = 0;
+  int step = 1;
+  const POINT start = rows[0].At(0);
+  SetCursorPos(start.x, start.y);
+  for (int round = 0; round < kRounds; ++round) {
+    for (int k = 0; k < 2; ++k) {
+      if ((k + round) % 2 == 0) {
+        // The floor: what a jump onto another monitor costs the next move whatever the
+        // hook does (Wine's own path, the X server).
+        WithFloorHook(floorExe, [&] { MovePairs(kPairs, rows, monitor, step, floor); });
+        continue;
+      }
+      Program program;
+      const HWND memo = program.Memo2();
+      if (memo == nullptr) throw std::runtime_error("the main window lacks Memo2");
+      RECT now{};
+      GetWindowRect(program.MainWindow(), &now);
+      if (!EqualRect(&now, &window)) throw std::runtime_error("the window is not where it was at the first start");
+      Sleep(500);
+      MovePairs(kPairs, rows, monitor, step, real);
+      // The program followed: Memo2 names the monitor of the last move.
+      const std::wstring expected = L"Current Monitor (mdNearest) : " + std::to_wstring(monitor);
+      if (!e2e::WaitFor(5000, [&] { return e2e::WindowText(memo).rfind(expected, 0) == 0; })) {
+        throw std::runtime_error("Memo2 did not follow the changes of monitor");
+      }
+      if (program.CloseAndWait() != 0) throw std::runtime_error("the program did not end cleanly");
+    }
+  }
+
   const std::string layout = std::to_string(count) + " monitors";
-  const double median = change.Median() / same.Median();
-  const double p99 = change.P99() / same.P99();
-  Row("2b", "move right after a change vs after a same-monitor move, " + layout + ", end to end: median",
-      Format("%.2fx (%.0f / %.0f us)", median, change.Median(), same.Median()), "<= 1.30x", Verdict(median <= 1.3));
-  Row("2b", "move right after a change vs after a same-monitor move, " + layout + ", end to end: p99",
-      Format("%.2fx (%.0f / %.0f us)", p99, change.P99(), same.P99()), "<= 1.30x", Verdict(p99 <= 1.3));
-  Note(Format("move after a change, %.0f monitors: %.0f pairs of each kind, %.0f ms apart; slowest after a change %.0f us",
-              count, static_cast<double>(change.Count()), kPause, change.Max()) +
-       Format(", after a same-monitor move %.0f us", same.Max()));
+  const auto ratio = [](const PairSamples& s, double q) {
+    return s[kChangePair].Quantile(q) / s[kSamePair].Quantile(q);
+  };
+  for (const double q : {0.5, 0.99}) {
+    const char* name = q == 0.5 ? "median" : "p99";
+    const double program = ratio(real, q);
+    const double bare = ratio(floor, q);
+    Row("2b", std::string("move right after a change vs after a same-monitor move, ") + layout + ", end to end: " + name,
+        Format("%.2fx (%.0f / %.0f us)", program, real[kChangePair].Quantile(q), real[kSamePair].Quantile(q)) +
+            Format("; a bare hook: %.2fx (%.0f / %.0f us)", bare, floor[kChangePair].Quantile(q),
+                   floor[kSamePair].Quantile(q)),
+        "<= 1.30x", Verdict(program <= 1.3));
+  }
+  Note(Format("move after a change, %.0f monitors: %.0f pairs of each kind through the program and as many through "
+              "the bare hook, 80 ms apart; slowest after a change %.0f us",
+              count, static_cast<double>(real[kChangePair].Count()), real[kChangePair].Max()) +
+       Format(", after a same-monitor move %.0f us", real[kSamePair].Max()));
   return 0;
 }
 

@@ -497,18 +497,28 @@ int AtRest() {
   ShownProgram shown;
   app::TFrmMain& form = shown.form;
   const bool quick = std::getenv("BENCH_QUICK") != nullptr;
-  const int kBlock = quick ? 5000 : 30000;
-  const int kRounds = 2;  // two blocks of each, a minute in all in the full run
+  const int kBlock = quick ? 5000 : 60000;
+  const int kRounds = 2;  // two blocks of each, a minute each in the full run
   std::array<RestFigures, 2> figures{};  // [0] without the watchdog, [1] with it
   const int losses = form.HookLosses();
+  std::string blocks;
   for (int round = 0; round < kRounds; ++round) {
     for (int k = 0; k < 2; ++k) {
       const int watchdog = (k + round) % 2;
       form.SetWatchdogInterval(watchdog ? app::TFrmMain::kDefaultWatchdogInterval : 0);
       PumpMessages(500);
-      Rest(kBlock, figures[static_cast<std::size_t>(watchdog)]);
+      RestFigures block;
+      Rest(kBlock, block);
+      RestFigures& sum = figures[static_cast<std::size_t>(watchdog)];
+      sum.seconds += block.seconds;
+      sum.wakes += block.wakes;
+      sum.threadCpu += block.threadCpu;
+      sum.processCpu += block.processCpu;
+      blocks += (watchdog ? "on " : "off ") + Format("%.1f ms, ", block.threadCpu * 60 / block.seconds);
     }
   }
+  Note("at rest, the user-interface thread's CPU time per minute, block by block: " + blocks.substr(0, blocks.size() - 2) +
+       "; Wine's own waiting costs a thread milliseconds a second");
   if (form.HookLosses() != losses) {
     std::fprintf(stderr, "the watchdog took a working hook for lost while the pointer was still\n");
     return 1;

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "core/text_format.h"
+#include "framework/handles.h"
+#include "framework/mouse_hook_thread.h"
 #include "framework/screen.h"
 #include "support.h"
 
@@ -147,7 +149,8 @@ TEST_F(HookThreadTest, AnswersTheMouseAtTheUsualSpeedWhileTheWindowIsBusy) {
   const double usual = Median(free);
   const double slowest = *std::max_element(busy.begin(), busy.end());
   EXPECT_LE(Median(busy), 2 * usual + 500) << "median free " << usual << " us, busy " << Median(busy) << " us";
-  EXPECT_LT(slowest, 100000) << "no event waited for the busy thread";
+  // A hook on the busy thread would hold each event for Wine's two-second time-out.
+  EXPECT_LT(slowest, 1000000) << "an event waited for the busy thread";
 
   // Free again: everything the hook saw is shown.
   PumpMessages(3000, [&] { return !form.HookEventsPending(); });
@@ -162,6 +165,42 @@ TEST_F(HookThreadTest, AnswersTheMouseAtTheUsualSpeedWhileTheWindowIsBusy) {
   EXPECT_EQ(form.ListBoxLogAction->Item(1), L"released left button " + at);
   EXPECT_EQ(form.ListBoxLogAction->ItemIndex(), 1);
   EXPECT_TRUE(program.Reports().empty());
+}
+
+// The owner of the thread and its hook on its own, with a procedure that counts.
+std::atomic<int> countedEvents{0};
+LRESULT CALLBACK CountingProcedure(int code, WPARAM wParam, LPARAM lParam) {
+  if (code >= 0) ++countedEvents;
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(HookThreadTest, TheOwnerInstallsAnswersReinstallsAndRemovesOnItsThread) {
+  const long hooks = fw::HandleCounts::Live(fw::HandleKind::Hook);
+  fw::MouseHookThread owner;
+  EXPECT_FALSE(owner.Reinstall()) << "nothing to reinstall before the start";
+  owner.Start(&CountingProcedure);
+  ASSERT_TRUE(owner);
+  EXPECT_NE(owner.ThreadId(), GetCurrentThreadId());
+  EXPECT_EQ(owner.Installs(), 1);
+  EXPECT_EQ(fw::HandleCounts::Live(fw::HandleKind::Hook), hooks + 1);
+  // This thread retrieves no message while it sends: the hook answers from its own.
+  const int before = countedEvents;
+  TimedMove(POINT{500, 500});
+  EXPECT_EQ(countedEvents - before, 1);
+
+  EXPECT_TRUE(owner.Reinstall());
+  EXPECT_EQ(owner.Installs(), 2);
+  EXPECT_EQ(fw::HandleCounts::Live(fw::HandleKind::Hook), hooks + 1) << "the first hook went";
+  TimedMove(POINT{510, 500});
+  EXPECT_EQ(countedEvents - before, 2);
+
+  owner.Stop();
+  EXPECT_FALSE(owner);
+  EXPECT_FALSE(owner.Running());
+  EXPECT_EQ(fw::HandleCounts::Live(fw::HandleKind::Hook), hooks);
+  TimedMove(POINT{520, 500});
+  EXPECT_EQ(countedEvents - before, 2) << "no hook after the stop";
+  SetCursorPos(100, 100);
 }
 
 TEST_F(HookThreadTest, ABurstOfCrossingsBeforeTheLoopRunsPlaysASoundForEach) {
