@@ -23,8 +23,6 @@ constexpr UINT kDetectAgain = WM_APP + 2;
 constexpr UINT_PTR kPositionTimer = 1;
 constexpr UINT_PTR kWatchdogTimer = 2;
 constexpr UINT kPositionInterval = 15;
-// A timer that has not shown a position for this long is taken for lost.
-constexpr ULONGLONG kPositionTimerLost = 200;
 
 std::uint64_t PackPoint(POINT p) {
   return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.x)) << 32) | static_cast<std::uint32_t>(p.y);
@@ -288,9 +286,9 @@ void TFrmMain::ApplyHookEvents() {
   const core::SightingsOutcome outcome = core::JudgeSightings(
       LastSighting(), sightings, core::DetectionCause::PointerSeen, ToggleSwitchMakeSoundOnScreenChange->IsOn());
   if (outcome.show) ShowMonitorChange(*outcome.show, outcome.sounds);
-  // Every event selects the last line, moves and unlogged kinds too; reading the
-  // selection is cheap, changing it is not.
-  if (logging && (!lines.empty() || (arrived && ListBoxLogAction->ItemIndex() != ListBoxLogAction->Count() - 1))) {
+  // Reading the selection is cheap, changing it is not.
+  const bool lastLineSelected = ListBoxLogAction->ItemIndex() == ListBoxLogAction->Count() - 1;
+  if (core::LogSelectionMoves(logging, !lines.empty(), arrived, lastLineSelected)) {
     const int excess = ListBoxLogAction->Count() + static_cast<int>(lines.size()) - logCapacity_;
     ListBoxLogAction->AppendAndSelectLast(lines, std::max(excess, 0));
   }
@@ -411,19 +409,23 @@ void TFrmMain::MouseEvent(unsigned message, const MSLLHOOKSTRUCT& event) noexcep
   // The event's own point: inside the hook the cursor is still where it was before.
   const HMONITOR monitor = MonitorAt(event.pt);
   const bool crossing = monitor != nullptr && inbox_.monitor.exchange(monitor) != monitor;
-  if (crossing || core::IsLoggedMessage(message)) {
+  if (core::HookEventNeedsRecord(message, crossing)) {
     const HookRecord record{message, event.pt, event.mouseData, crossing ? monitor : nullptr};
     if (!inbox_.records.TryPush(record)) inbox_.overflowed.store(true);
   }
   inbox_.lastPoint.store(PackPoint(event.pt));
   // Counted after its record is queued: the loop that sees the count finds the record.
   inbox_.events.fetch_add(1);
-  // A move while the position timer runs is shown at its next tick. Counting first,
-  // then reading the timer's flag, pairs with the timer stopping itself (the flag
-  // first, then the count): one of the two sees the other.
-  const bool timerShowsMove = message == core::mouse_message::kMove && !crossing && inbox_.positionTimer.load() &&
-                              GetTickCount64() - inbox_.positionShownAt.load() < kPositionTimerLost;
-  if (timerShowsMove || inbox_.wakePosted.exchange(true)) return;
+  // Counted first, then the timer's flag read: this pairs with the timer stopping
+  // itself (the flag first, then the count), so one of the two sees the other.
+  if (core::HookEventWakesLoop(message, crossing, inbox_.positionTimer.load(),
+                               GetTickCount64() - inbox_.positionShownAt.load())) {
+    WakeLoop();
+  }
+}
+
+void TFrmMain::WakeLoop() noexcept {
+  if (inbox_.wakePosted.exchange(true)) return;
   if (!PostMessageW(inbox_.window.load(), kHookEvents, 0, 0)) inbox_.wakePosted.store(false);
 }
 

@@ -132,6 +132,8 @@ class TFrmMain : public fw::TForm, private fw::EventBinder {
   void OnMonitorsRebuilt(fw::RebuildReason reason);
   // Installs the hook anew on its thread; the watchdog starts over from here.
   void ReinstallHook();
+  // Posts the loop one wake-up; further events add none until the loop has run.
+  void WakeLoop() noexcept;
   // The watchdog takes the pointer's place now and the events so far as its start.
   void WatchdogFromHere();
   void StartWatchdog();

@@ -1,5 +1,7 @@
 #include "core/tracking.h"
 
+#include "core/text_format.h"
+
 namespace dorvane::core {
 
 bool SameMonitor(const MonitorIdentity& a, const MonitorIdentity& b) {
@@ -17,6 +19,19 @@ MonitorVerdict JudgeSighting(const MonitorSighting& last, const MonitorSighting&
   verdict.show = seen.number != last.number || !sameMonitor;
   verdict.sound = verdict.show && !sameMonitor && soundOn && cause != DetectionCause::HookReinstalled;
   return verdict;
+}
+
+bool HookEventNeedsRecord(unsigned message, bool crossing) { return crossing || IsLoggedMessage(message); }
+
+bool HookEventWakesLoop(unsigned message, bool crossing, bool positionTimerRunning,
+                        std::uint64_t positionShownMsAgo) {
+  const bool timerShowsIt = message == mouse_message::kMove && !crossing && positionTimerRunning &&
+                            positionShownMsAgo < kPositionTimerLostMs;
+  return !timerShowsIt;
+}
+
+bool LogSelectionMoves(bool logging, bool linesAdded, bool eventsArrived, bool lastLineSelected) {
+  return logging && (linesAdded || (eventsArrived && !lastLineSelected));
 }
 
 SightingsOutcome JudgeSightings(const MonitorSighting& last, std::span<const MonitorSighting> seen,

@@ -70,6 +70,27 @@ struct SightingsOutcome {
 SightingsOutcome JudgeSightings(const MonitorSighting& last, std::span<const MonitorSighting> seen,
                                 DetectionCause cause, bool soundOn);
 
+// What the hook's thread does with one event is decided from what it already holds,
+// so the mouse never waits for it. `crossing`: the event is on another monitor than
+// the hook's event before it.
+
+// Whether the loop needs the event's record: a crossing, or a line for the log.
+bool HookEventNeedsRecord(unsigned message, bool crossing);
+
+// While the position timer runs, a plain move waits for its tick; a timer that has
+// not shown a position for this long is taken for stopped, and the move wakes the loop.
+inline constexpr std::uint64_t kPositionTimerLostMs = 200;
+
+// Whether the event must wake the loop, or is left to the position timer's tick.
+// `positionShownMsAgo`: how long ago the position timer last showed a position.
+bool HookEventWakesLoop(unsigned message, bool crossing, bool positionTimerRunning,
+                        std::uint64_t positionShownMsAgo);
+
+// Every event selects the log's last line, moves and unlogged kinds too, so after a
+// turn of the loop the selection moves when lines were added, or when events arrived
+// and the last line is not the one selected (the user selected another).
+bool LogSelectionMoves(bool logging, bool linesAdded, bool eventsArrived, bool lastLineSelected);
+
 // Notices a low-level hook that no longer receives events: the system removes a
 // hook without notice when it answers too late, and some session changes drop
 // hooks. Asked at the ticks of a timer. At a tick the hook is taken for lost when

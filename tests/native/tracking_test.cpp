@@ -1,5 +1,7 @@
 #include "core/tracking.h"
 
+#include "core/text_format.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -154,6 +156,56 @@ TEST(HookWatchdog, TakesTheHookForLostOnlyWhenThePointerMovedUnseen) {
   RunWatchdog("never installed, the pointer moves", a, 0, {{a, 0, std::nullopt, false}, {b, 0, std::nullopt, true}});
   RunWatchdog("a program moved the pointer once", a, 0, {{b, 5, b, false}, {c, 5, b, true}, {c, 5, b, false}});
   RunWatchdog("installed again where the pointer rests", c, 7, {{c, 7, b, false}, {c, 7, b, false}});
+}
+
+TEST(HookEvent, WhatTheHookHandsOverAndWhenItWakesTheLoop) {
+  namespace m = mouse_message;
+  struct Case {
+    const char* what;
+    unsigned message;
+    bool crossing;
+    bool timerRunning;
+    std::uint64_t shownMsAgo;
+    bool record;
+    bool wake;
+  };
+  const Case cases[] = {
+      {"a move with the timer showing positions", m::kMove, false, true, 15, false, false},
+      {"a move just before the timer is taken for stopped", m::kMove, false, true, kPositionTimerLostMs - 1, false,
+       false},
+      {"a move when the timer seems stopped", m::kMove, false, true, kPositionTimerLostMs, false, true},
+      {"a move without the timer", m::kMove, false, false, 0, false, true},
+      {"a move onto another monitor", m::kMove, true, true, 15, true, true},
+      {"a press while the timer runs", m::kLeftDown, false, true, 15, true, true},
+      {"a wheel turn", m::kWheel, false, false, 0, true, true},
+      // Not logged, yet the position must still follow.
+      {"a double click", m::kLeftDouble, false, true, 15, false, true},
+      {"a horizontal wheel turn onto another monitor", m::kHorizontalWheel, true, true, 15, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(HookEventNeedsRecord(c.message, c.crossing), c.record);
+    EXPECT_EQ(HookEventWakesLoop(c.message, c.crossing, c.timerRunning, c.shownMsAgo), c.wake);
+  }
+}
+
+TEST(LogSelection, MovesToTheLastLineAfterEveryEventWhileLogging) {
+  struct Case {
+    const char* what;
+    bool logging, linesAdded, eventsArrived, lastLineSelected;
+    bool moves;
+  };
+  const Case cases[] = {
+      {"new lines", true, true, true, true, true},
+      {"moves after the user selected another line", true, false, true, false, true},
+      {"moves with the last line selected", true, false, true, true, false},
+      {"no events: the user's selection stays", true, false, false, false, false},
+      {"not logging", false, true, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(LogSelectionMoves(c.logging, c.linesAdded, c.eventsArrived, c.lastLineSelected), c.moves);
+  }
 }
 
 }  // namespace
