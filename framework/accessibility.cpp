@@ -200,26 +200,10 @@ class AccessibleObject final : public IAccessible, public IOleWindow {
     });
   }
   HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) noexcept override {
-    if (role != nullptr) role->vt = VT_EMPTY;
-    return Guard(role, [&] {
-      if (standard_ != nullptr) return standard_->get_accRole(child, role);
-      const std::optional<Element> element = Find(child);
-      if (!element) return E_INVALIDARG;
-      role->vt = VT_I4;
-      role->lVal = element->control->AccessibleRole();
-      return S_OK;
-    });
+    return NumberOf(child, role, &IAccessible::get_accRole, &TControl::AccessibleRole);
   }
   HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) noexcept override {
-    if (state != nullptr) state->vt = VT_EMPTY;
-    return Guard(state, [&] {
-      if (standard_ != nullptr) return standard_->get_accState(child, state);
-      const std::optional<Element> element = Find(child);
-      if (!element) return E_INVALIDARG;
-      state->vt = VT_I4;
-      state->lVal = element->control->AccessibleState();
-      return S_OK;
-    });
+    return NumberOf(child, state, &IAccessible::get_accState, &TControl::AccessibleState);
   }
   HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* help) noexcept override {
     return Guard(help, [&] {
@@ -459,6 +443,21 @@ class AccessibleObject final : public IAccessible, public IOleWindow {
     if (out == nullptr) return E_POINTER;
     if constexpr (std::is_pointer_v<Out>) *out = nullptr;
     return Guard(body);
+  }
+  // A property that is a number: the standard object's for the window's own
+  // element, the control's for a part it draws itself.
+  template <typename Own>
+  HRESULT NumberOf(VARIANT child, VARIANT* out, HRESULT (STDMETHODCALLTYPE IAccessible::*standard)(VARIANT, VARIANT*),
+                   Own own) noexcept {
+    if (out != nullptr) out->vt = VT_EMPTY;
+    return Guard(out, [&] {
+      if (standard_ != nullptr) return (standard_->*standard)(child, out);
+      const std::optional<Element> element = Find(child);
+      if (!element) return E_INVALIDARG;
+      out->vt = VT_I4;
+      out->lVal = (element->control->*own)();
+      return S_OK;
+    });
   }
   template <typename Body>
   HRESULT Guard(Body&& body) noexcept {
