@@ -34,8 +34,11 @@ class TJvTrayIcon : public TComponent {
   TImageList* Icons() const { return icons_; }
   void SetIcons(TImageList* icons) { icons_ = icons; }
   int IconIndex() const { return iconIndex_; }
-  // A new index changes the image from the message loop, at once after the caller
-  // returns: the shell may take seconds to answer, and the caller may be the hook.
+  // While the main window is on screen, a new index changes the image from the
+  // message loop, at once after the caller returns: the shell may take seconds to
+  // answer, the window's own texts go first, and changes made in one turn of the
+  // loop reach the shell once. While it is not (at start, or hidden in the
+  // notification area), the image changes before this returns.
   void SetIconIndex(int index);
   TPopupMenu* PopupMenu() const { return popupMenu_; }
   void SetPopupMenu(TPopupMenu* menu) { popupMenu_ = menu; }
@@ -71,6 +74,8 @@ class TJvTrayIcon : public TComponent {
   bool TryRequest(Pending what);
   void Retry();
   void ApplyIcon();
+  void ModifyIfChanged();
+  static bool MainFormOnScreen();
   void ShowMenu(TPopupMenu* menu, POINT at);
 
   bool active_ = false;
