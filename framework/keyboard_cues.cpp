@@ -38,12 +38,10 @@ bool MovesFocus(MSG& message) {
 
 }  // namespace
 
-KeyboardCues::KeyboardCues() : hidden_(CuesAlwaysShown() ? 0 : UISF_HIDEFOCUS) {}
-
 std::optional<LRESULT> KeyboardCues::Answer(HWND form, UINT message, WPARAM wParam) {
   switch (message) {
     case WM_QUERYUISTATE:
-      return static_cast<LRESULT>(hidden_);
+      return static_cast<LRESULT>(Hidden());
     case WM_CHANGEUISTATE:
     case WM_UPDATEUISTATE:
       Change(form, LOWORD(wParam), HIWORD(wParam));
@@ -53,7 +51,7 @@ std::optional<LRESULT> KeyboardCues::Answer(HWND form, UINT message, WPARAM wPar
       // form's state before they are first seen.
       if (wParam != FALSE && !toldChildren_) {
         toldChildren_ = true;
-        if (hidden_ != 0) TellChildren(form, UIS_SET, static_cast<WORD>(hidden_));
+        if (const UINT hidden = Hidden()) TellChildren(form, UIS_SET, static_cast<WORD>(hidden));
       }
       return std::nullopt;
     default:
@@ -63,24 +61,25 @@ std::optional<LRESULT> KeyboardCues::Answer(HWND form, UINT message, WPARAM wPar
 
 void KeyboardCues::Change(HWND form, WORD action, WORD flags) {
   flags = static_cast<WORD>(flags & kKnownFlags);
-  UINT next = hidden_;
+  const UINT before = Hidden();
   switch (action) {
     case UIS_CLEAR:
-      next &= ~static_cast<UINT>(flags);
+      hidden_ &= ~static_cast<UINT>(flags);
       break;
     case UIS_SET:
     // Set up afresh: hidden until the keyboard is used, as after a mouse action.
     case UIS_INITIALIZE:
-      if (!CuesAlwaysShown()) next |= flags;
+      hidden_ |= flags;
       break;
     default:
       return;
   }
-  if (next == hidden_) return;
-  const WORD changed = static_cast<WORD>(next ^ hidden_);
-  hidden_ = next;
-  TellChildren(form, action == UIS_CLEAR ? UIS_CLEAR : UIS_SET, changed);
+  const UINT after = Hidden();
+  if (after == before) return;
+  TellChildren(form, action == UIS_CLEAR ? UIS_CLEAR : UIS_SET, static_cast<WORD>(after ^ before));
 }
+
+UINT KeyboardCues::Hidden() const { return CuesAlwaysShown() ? 0 : hidden_; }
 
 bool FocusCueHidden(HWND control) {
   HWND top = control != nullptr ? GetAncestor(control, GA_ROOT) : nullptr;

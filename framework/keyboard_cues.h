@@ -13,19 +13,19 @@ namespace dorvane::fw {
 
 class KeyboardCues {
  public:
-  // Hidden from the start, unless the user asked the system to show them always.
-  KeyboardCues();
   // The form's handling of the UI-state messages (WM_CHANGEUISTATE,
   // WM_UPDATEUISTATE, WM_QUERYUISTATE) and of its first showing; nothing for any
   // other message, which the form then handles as usual.
   std::optional<LRESULT> Answer(HWND form, UINT message, WPARAM wParam);
-  // The UISF_ flags of what is hidden now.
-  UINT Hidden() const { return hidden_; }
+  // The UISF_ flags of what is hidden now: nothing while the user has asked the
+  // system to show the cues always (Wine's default), whatever the keyboard did.
+  UINT Hidden() const;
 
  private:
   void Change(HWND form, WORD action, WORD flags);
 
-  UINT hidden_ = 0;
+  // Hidden from the start, until the keyboard is used.
+  UINT hidden_ = UISF_HIDEFOCUS;
   bool toldChildren_ = false;
 };
 

@@ -3,14 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <ostream>
 
 namespace dorvane::core {
-
-std::ostream& operator<<(std::ostream& out, const Rect& r) {
-  return out << "{" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << "}";
-}
-
 namespace {
 
 // A switch of 160 x 40 pixels with a 50 x 20 track and a 15-pixel thumb at 96 DPI,

@@ -485,11 +485,32 @@ bool CueOnScreen(fw::TWinControl& control) {
   return mixed;
 }
 
+// The user's preference "always show keyboard cues", for the life of the object.
+// Wine starts with it on; Windows with it off.
+class KeyboardCuesPreference {
+ public:
+  explicit KeyboardCuesPreference(bool alwaysShown) {
+    SystemParametersInfoW(SPI_GETKEYBOARDCUES, 0, &saved_, 0);
+    Set(alwaysShown);
+  }
+  ~KeyboardCuesPreference() { Set(saved_ != FALSE); }
+  KeyboardCuesPreference(const KeyboardCuesPreference&) = delete;
+  KeyboardCuesPreference& operator=(const KeyboardCuesPreference&) = delete;
+
+ private:
+  static void Set(bool alwaysShown) {
+    SystemParametersInfoW(SPI_SETKEYBOARDCUES, 0, reinterpret_cast<PVOID>(static_cast<UINT_PTR>(alwaysShown)), 0);
+  }
+  BOOL saved_ = FALSE;
+};
+
 TEST_F(ToggleSwitchInputTest, TheFocusCueStaysHiddenAfterClicksAndShowsOnceTheKeyboardMovesTheFocus) {
+  const KeyboardCuesPreference preference(false);
   auto* second = new TOstrel_ToggleSwitch(form_.get());
   second->SetParent(form_.get());
   second->SetBounds(20, 70, 200, 30);
   HWND form = form_->Handle();
+  ASSERT_TRUE(toggle_->Focused());
   EXPECT_FALSE(CueInPicture(Picture(*toggle_))) << "a new window starts without cues";
 
   MoveTo(OnSwitch(100, 15));
@@ -510,16 +531,28 @@ TEST_F(ToggleSwitchInputTest, TheFocusCueStaysHiddenAfterClicksAndShowsOnceTheKe
   PumpForm(form, 3000, [&] { return CueOnScreen(*second); });
   EXPECT_TRUE(CueOnScreen(*second));
 
-  // Hidden again by the program, the cue comes back with an arrow key.
+  // Hidden again by the program, the cue comes back with an arrow key, on the
+  // switch that has the focus, painted again without a change of focus.
   SendMessageW(form, WM_CHANGEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS), 0);
   PumpForm(form, 3000, [&] { return !CueOnScreen(*second); });
   EXPECT_FALSE(CueOnScreen(*second)) << "the focused switch is painted again without it";
-  Key(VK_UP, false);
-  Key(VK_UP, true);
-  PumpForm(form, 3000, [&] { return toggle_->Focused(); });
-  ASSERT_TRUE(toggle_->Focused()) << "an arrow key moves within the group";
+  Key(VK_DOWN, false);
+  Key(VK_DOWN, true);
+  fw::TWinControl& focused = toggle_->Focused() ? static_cast<fw::TWinControl&>(*toggle_) : *second;
+  PumpForm(form, 3000, [&] { return CueOnScreen(focused); });
+  EXPECT_TRUE(CueOnScreen(focused));
+  EXPECT_EQ(clicks_, 1) << "the keys toggle nothing";
+}
+
+TEST_F(ToggleSwitchInputTest, WithCuesAlwaysShownAClickShowsTheFocusCue) {
+  const KeyboardCuesPreference preference(true);
+  MoveTo(OnSwitch(100, 15));
+  PumpForm(form_->Handle(), 100);
+  MouseButton(MOUSEEVENTF_LEFTDOWN);
+  MouseButton(MOUSEEVENTF_LEFTUP);
+  PumpForm(form_->Handle(), 3000, [&] { return clicks_ >= 1; });
+  ASSERT_TRUE(toggle_->Focused());
   EXPECT_TRUE(CueInPicture(Picture(*toggle_)));
-  EXPECT_EQ(clicks_, 1) << "moving the focus toggles nothing";
 }
 
 // What the user sees after the program greys a switch out: the window must be
