@@ -29,7 +29,8 @@ SwitchParts LayOutSwitch(const SwitchShape& s) {
   if (s.showCaption) {
     const std::int32_t top = ClampToInt32((std::int64_t{s.height} - s.switchHeight) / 2);
     const std::int32_t left = s.trackOnRight ? ClampToInt32(std::int64_t{s.width} - s.switchWidth) : 0;
-    parts.track = {left, top, ClampToInt32(std::int64_t{left} + s.switchWidth), ClampToInt32(std::int64_t{top} + s.switchHeight)};
+    parts.track = {left, top, ClampToInt32(std::int64_t{left} + s.switchWidth),
+                   ClampToInt32(std::int64_t{top} + s.switchHeight)};
   } else {
     parts.track = {0, 0, s.width, s.height};
   }

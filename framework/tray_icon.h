@@ -2,9 +2,8 @@
 // The notification-area icon. It shows the image of the list that IconIndex names
 // (the application icon when the index names none), opens its menu on a click,
 // reports double clicks, hides the application when the main window is minimised,
-// and comes back when the shell restarts. It never waits on the user-interface
-// thread: image changes and refused shell requests are taken up from the message
-// loop.
+// and comes back when the shell restarts. Refused shell requests are tried again
+// from the message loop, and so are image changes while the main window shows.
 
 #include <windows.h>
 #include <shellapi.h>
