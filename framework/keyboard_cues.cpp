@@ -54,6 +54,13 @@ std::optional<LRESULT> KeyboardCues::Answer(HWND form, UINT message, WPARAM wPar
         if (const UINT hidden = Hidden()) TellChildren(form, UIS_SET, static_cast<WORD>(hidden));
       }
       return std::nullopt;
+    case WM_SETTINGCHANGE:
+      // The preference to show the cues always came or went: the focused control
+      // shows its cue or loses it at once. The form goes on with the message.
+      if (wParam == SPI_SETKEYBOARDCUES) {
+        TellChildren(form, (Hidden() & UISF_HIDEFOCUS) != 0 ? UIS_SET : UIS_CLEAR, UISF_HIDEFOCUS);
+      }
+      return std::nullopt;
     default:
       return std::nullopt;
   }

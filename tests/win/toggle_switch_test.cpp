@@ -496,11 +496,11 @@ class KeyboardCuesPreference {
   ~KeyboardCuesPreference() { Set(saved_ != FALSE); }
   KeyboardCuesPreference(const KeyboardCuesPreference&) = delete;
   KeyboardCuesPreference& operator=(const KeyboardCuesPreference&) = delete;
-
- private:
   static void Set(bool alwaysShown) {
     SystemParametersInfoW(SPI_SETKEYBOARDCUES, 0, reinterpret_cast<PVOID>(static_cast<UINT_PTR>(alwaysShown)), 0);
   }
+
+ private:
   BOOL saved_ = FALSE;
 };
 
@@ -553,6 +553,16 @@ TEST_F(ToggleSwitchInputTest, WithCuesAlwaysShownAClickShowsTheFocusCue) {
   PumpForm(form_->Handle(), 3000, [&] { return clicks_ >= 1; });
   ASSERT_TRUE(toggle_->Focused());
   EXPECT_TRUE(CueInPicture(Picture(*toggle_)));
+  PumpForm(form_->Handle(), 3000, [&] { return CueOnScreen(*toggle_); });
+  ASSERT_TRUE(CueOnScreen(*toggle_));
+
+  // The preference turned off while the switch has the focus: the cue goes at once.
+  // (Wine announces a change only when it is also written to the registry, so the
+  // test tells the window as the system's settings would.)
+  KeyboardCuesPreference::Set(false);
+  SendMessageW(form_->Handle(), WM_SETTINGCHANGE, SPI_SETKEYBOARDCUES, 0);
+  PumpForm(form_->Handle(), 3000, [&] { return !CueOnScreen(*toggle_); });
+  EXPECT_FALSE(CueOnScreen(*toggle_));
 }
 
 // What the user sees after the program greys a switch out: the window must be
