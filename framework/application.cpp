@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "framework/forms.h"
+#include "framework/keyboard_cues.h"
 #include "framework/screen.h"
 
 namespace dorvane::fw {
@@ -59,7 +60,7 @@ void TApplication::Run() {
   while (!terminated_) {
     const BOOL got = GetMessageW(&message, nullptr, 0, 0);
     if (got == 0 || got == -1) break;
-    if (mainForm_ != nullptr && mainForm_->HandleAllocated() && IsDialogMessageW(mainForm_->Handle(), &message)) {
+    if (mainForm_ != nullptr && mainForm_->HandleAllocated() && IsFormDialogMessage(mainForm_->Handle(), message)) {
       continue;
     }
     TranslateMessage(&message);

@@ -240,6 +240,7 @@ void TForm::Close() {
 }
 
 LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (const auto answer = keyboardCues_.Answer(Handle(), message, wParam)) return *answer;
   switch (message) {
     case WM_CLOSE:
       Close();

@@ -6,6 +6,7 @@
 
 #include "framework/application.h"
 #include "framework/controls.h"
+#include "framework/keyboard_cues.h"
 
 namespace dorvane::fw {
 
@@ -85,6 +86,7 @@ class TForm : public TWinControl, public AfterConstructionHook {
   // the focus back when the form is activated again (after a restore, or a switch
   // to another program and back) instead of the form itself.
   HWND lastFocused_ = nullptr;
+  KeyboardCues keyboardCues_;
 };
 
 class TDataModule : public TComponent, public AfterConstructionHook {

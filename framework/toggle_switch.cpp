@@ -5,15 +5,13 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "core/switch_geometry.h"
+#include "framework/keyboard_cues.h"
 #include "framework/paint.h"
 #include "framework/properties.h"
 
 namespace dorvane::fw {
 namespace {
-
-constexpr int kFrameWidth = 2;
-constexpr int kThumbInset = 3;
-constexpr int kCaptionGap = 4;
 
 constexpr EnumName<TToggleSwitchState> kStateNames[] = {{"tssOff", TToggleSwitchState::tssOff},
                                                         {"tssOn", TToggleSwitchState::tssOn}};
@@ -212,7 +210,7 @@ void TCustomToggleSwitch::AdjustSize() {
       textWidth = std::max(textWidth, static_cast<int>(size.cx));
       height = std::max(height, static_cast<int>(size.cy));
     }
-    width += kCaptionGap + textWidth;
+    width += core::SwitchCaptionGap(CurrentPixelsPerInch()) + textWidth;
   }
   SetBounds(Left(), Top(), width, height);
 }
@@ -223,11 +221,19 @@ bool TCustomToggleSwitch::TrackOnRight() const {
   return (alignment_ == TAlignment::taLeftJustify) != rightToLeft_;
 }
 
-RECT TCustomToggleSwitch::TrackRect() const {
-  if (!showStateCaption_) return {0, 0, Width(), Height()};
-  const int top = (Height() - switchHeight_) / 2;
-  const int left = TrackOnRight() ? Width() - switchWidth_ : 0;
-  return {left, top, left + switchWidth_, top + switchHeight_};
+core::SwitchParts TCustomToggleSwitch::Parts() const {
+  core::SwitchShape shape;
+  shape.width = Width();
+  shape.height = Height();
+  shape.switchWidth = switchWidth_;
+  shape.switchHeight = switchHeight_;
+  shape.thumbWidth = thumbWidth_;
+  shape.pixelsPerInch = CurrentPixelsPerInch();
+  shape.showCaption = showStateCaption_;
+  shape.trackOnRight = TrackOnRight();
+  // The thumb's "on" end is the right one, mirrored for right-to-left reading.
+  shape.thumbAtRight = (state_ == TToggleSwitchState::tssOn) != rightToLeft_;
+  return core::LayOutSwitch(shape);
 }
 
 void TCustomToggleSwitch::PaintWindow(HDC dc, const RECT&) {
@@ -250,27 +256,13 @@ void TCustomToggleSwitch::PaintWindow(HDC dc, const RECT&) {
     textColor = enabled ? clWindowText : clGrayText;
   }
   FillSolid(dc, client, background);
-  const RECT track = TrackRect();
-  FillSolid(dc, track, frame);
-  RECT inner = track;
-  InflateRect(&inner, -kFrameWidth, -kFrameWidth);
-  FillSolid(dc, inner, fill);
-
-  // The thumb's "on" end is the right one, mirrored for right-to-left reading.
-  const bool thumbAtRight = on != rightToLeft_;
-  RECT thumb{0, track.top + kThumbInset, 0, track.bottom - kThumbInset};
-  if (thumbAtRight) {
-    thumb.right = track.right - kThumbInset;
-    thumb.left = thumb.right - thumbWidth_;
-  } else {
-    thumb.left = track.left + kThumbInset;
-    thumb.right = thumb.left + thumbWidth_;
-  }
-  FillSolid(dc, thumb, thumbColor);
+  const core::SwitchParts parts = Parts();
+  FillSolid(dc, ToRect(parts.track), frame);
+  FillSolid(dc, ToRect(parts.fill), fill);
+  FillSolid(dc, ToRect(parts.thumb), thumbColor);
 
   if (showStateCaption_) {
-    RECT text = TrackOnRight() ? RECT{0, 0, track.left - kCaptionGap, Height()}
-                             : RECT{track.right + kCaptionGap, 0, Width(), Height()};
+    RECT text = ToRect(parts.caption);
     const std::wstring& caption = on ? captions_.CaptionOn() : captions_.CaptionOff();
     SelectedObject font(dc, Font().Handle());
     SetBkMode(dc, TRANSPARENT);
@@ -279,7 +271,7 @@ void TCustomToggleSwitch::PaintWindow(HDC dc, const RECT&) {
     if (rightToLeft_) format |= DT_RIGHT | DT_RTLREADING;
     DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &text, format);
   }
-  if (Focused()) DrawFocusCue(dc, client);
+  if (Focused() && !FocusCueHidden(Handle())) DrawFocusCue(dc, client);
 }
 
 
@@ -337,6 +329,10 @@ LRESULT TCustomToggleSwitch::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
       break;
     case WM_SETFOCUS:
       Invalidate();
+      break;
+    case WM_UPDATEUISTATE:
+      // The focus cue comes or goes.
+      if (Focused()) Invalidate();
       break;
     default:
       break;

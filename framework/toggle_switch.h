@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/switch_geometry.h"
 #include "framework/controls.h"
 
 namespace dorvane::fw {
@@ -82,7 +83,8 @@ class TCustomToggleSwitch : public TWinControl {
 
  private:
   bool TrackOnRight() const;
-  RECT TrackRect() const;
+  // Where the track, the thumb and the caption go now.
+  core::SwitchParts Parts() const;
 
   TToggleSwitchState state_ = TToggleSwitchState::tssOff;
   TAlignment alignment_ = TAlignment::taRightJustify;

@@ -111,8 +111,25 @@ void TJvTrayIcon::SetActive(bool value) {
 void TJvTrayIcon::SetIconIndex(int index) {
   if (index == iconIndex_) return;
   iconIndex_ = index;
-  if (IsLoading() || !shown_ || applyPosted_) return;
+  if (IsLoading() || !shown_) return;
+  if (!MainFormOnScreen()) {
+    // The icon is all the user sees of the program, and no text of the window waits
+    // behind the shell's answer: the image changes at once. So it does at start,
+    // where the first monitor must show before the window first appears.
+    ModifyIfChanged();
+    return;
+  }
+  if (applyPosted_) return;
   applyPosted_ = PostMessageW(window_.get(), kApplyIcon, 0, 0) != FALSE;
+}
+
+bool TJvTrayIcon::MainFormOnScreen() {
+  TForm* form = Application != nullptr ? Application->MainForm() : nullptr;
+  return form != nullptr && form->HandleAllocated() && IsWindowVisible(form->Handle());
+}
+
+void TJvTrayIcon::ModifyIfChanged() {
+  if (shown_ && ChosenIcon() != shownIcon_) Request(Pending::Modify);
 }
 
 HICON TJvTrayIcon::ChosenIcon() const {
@@ -218,7 +235,7 @@ void TJvTrayIcon::Retry() {
 
 void TJvTrayIcon::ApplyIcon() {
   applyPosted_ = false;
-  if (shown_ && ChosenIcon() != shownIcon_) Request(Pending::Modify);
+  ModifyIfChanged();
 }
 
 void TJvTrayIcon::HideApplication() {

@@ -2,9 +2,8 @@
 // The notification-area icon. It shows the image of the list that IconIndex names
 // (the application icon when the index names none), opens its menu on a click,
 // reports double clicks, hides the application when the main window is minimised,
-// and comes back when the shell restarts. It never waits on the user-interface
-// thread: image changes and refused shell requests are taken up from the message
-// loop.
+// and comes back when the shell restarts. Refused shell requests are tried again
+// from the message loop, and so are image changes while the main window shows.
 
 #include <windows.h>
 #include <shellapi.h>
@@ -34,8 +33,11 @@ class TJvTrayIcon : public TComponent {
   TImageList* Icons() const { return icons_; }
   void SetIcons(TImageList* icons) { icons_ = icons; }
   int IconIndex() const { return iconIndex_; }
-  // A new index changes the image from the message loop, at once after the caller
-  // returns: the shell may take seconds to answer, and the caller may be the hook.
+  // While the main window is on screen, a new index changes the image from the
+  // message loop, at once after the caller returns: the shell may take seconds to
+  // answer, the window's own texts go first, and changes made in one turn of the
+  // loop reach the shell once. While it is not (at start, or hidden in the
+  // notification area), the image changes before this returns.
   void SetIconIndex(int index);
   TPopupMenu* PopupMenu() const { return popupMenu_; }
   void SetPopupMenu(TPopupMenu* menu) { popupMenu_ = menu; }
@@ -71,6 +73,8 @@ class TJvTrayIcon : public TComponent {
   bool TryRequest(Pending what);
   void Retry();
   void ApplyIcon();
+  void ModifyIfChanged();
+  static bool MainFormOnScreen();
   void ShowMenu(TPopupMenu* menu, POINT at);
 
   bool active_ = false;

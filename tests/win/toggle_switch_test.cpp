@@ -17,6 +17,7 @@
 #include "components/Ostrel.Components.ToggleSwitch.h"
 #include "core/definition_text.h"
 #include "framework/forms.h"
+#include "framework/keyboard_cues.h"
 #include "framework/loader.h"
 #include "framework/paint.h"
 #include "framework/stdctrls.h"
@@ -116,6 +117,22 @@ TEST_F(ToggleSwitchPaintTest, TrackAndThumbSitWhereAlignmentReadingOrderAndState
     EXPECT_FALSE(text.Empty());
     EXPECT_TRUE(captionArea.Contains(text)) << "text " << text << " outside " << captionArea;
   }
+}
+
+// At 150 % the frame, the thumb's inset and the caption's gap grow with the track.
+TEST_F(ToggleSwitchPaintTest, AtHighDensityTheFrameInsetAndGapScaleWithTheTrack) {
+  UseTestColours();
+  toggle_->SetCaption(L"Keep the window above every other window on the desktop");
+  toggle_->ScaleForDpi(144, 96);
+  ASSERT_EQ(toggle_->Width(), 240);
+  ASSERT_EQ(toggle_->Height(), 60);
+  const Picture picture(*toggle_);
+  EXPECT_EQ(picture.Around(Rgb(kFrameColor)), (Box{0, 15, 75, 45}));
+  EXPECT_EQ(picture.Around(Rgb(kFillColor)), (Box{3, 18, 72, 42}));
+  EXPECT_EQ(picture.Around(Rgb(kThumbOffColor)), (Box{5, 20, 28, 40}));
+  const Box text = picture.Around(IsText);
+  EXPECT_FALSE(text.Empty());
+  EXPECT_TRUE((Box{81, 0, 240, 60}).Contains(text)) << "text " << text;
 }
 
 TEST_F(ToggleSwitchPaintTest, WithoutStateCaptionTheTrackFillsTheControlAndNoTextIsDrawn) {
@@ -434,6 +451,118 @@ TEST_F(ToggleSwitchInputTest, ReadOnlyRefusesMouseAndKeyboardButNotCode) {
   toggle_->SetChecked(true);
   EXPECT_EQ(clicks_, 1);
   EXPECT_TRUE(toggle_->IsOn());
+}
+
+// The form's message loop for the tests below: the dialog keys move the focus.
+void PumpForm(HWND form, int milliseconds, const std::function<bool()>& done = nullptr) {
+  const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(milliseconds);
+  for (;;) {
+    MSG message{};
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (fw::IsFormDialogMessage(form, message)) continue;
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    if (done && done()) return;
+    const ULONGLONG now = GetTickCount64();
+    if (now >= end) return;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(std::min<ULONGLONG>(end - now, 10)), QS_ALLINPUT);
+  }
+}
+
+// The dotted focus cue runs along the switch's edge; without it the top row is the
+// parent's colour throughout (the track and the text lie well inside).
+bool CueInPicture(const Picture& picture) {
+  return picture.Count(picture.At(0, 0), Box{0, 0, picture.All().right, 1}) != picture.All().right;
+}
+
+bool CueOnScreen(fw::TWinControl& control) {
+  HDC dc = GetDC(control.Handle());
+  const COLORREF first = GetPixel(dc, 0, 0);
+  bool mixed = false;
+  for (int x = 1; x < control.Width() && !mixed; ++x) mixed = GetPixel(dc, x, 0) != first;
+  ReleaseDC(control.Handle(), dc);
+  return mixed;
+}
+
+// The user's preference "always show keyboard cues", for the life of the object.
+// Wine starts with it on; Windows with it off.
+class KeyboardCuesPreference {
+ public:
+  explicit KeyboardCuesPreference(bool alwaysShown) {
+    SystemParametersInfoW(SPI_GETKEYBOARDCUES, 0, &saved_, 0);
+    Set(alwaysShown);
+  }
+  ~KeyboardCuesPreference() { Set(saved_ != FALSE); }
+  KeyboardCuesPreference(const KeyboardCuesPreference&) = delete;
+  KeyboardCuesPreference& operator=(const KeyboardCuesPreference&) = delete;
+  static void Set(bool alwaysShown) {
+    SystemParametersInfoW(SPI_SETKEYBOARDCUES, 0, reinterpret_cast<PVOID>(static_cast<UINT_PTR>(alwaysShown)), 0);
+  }
+
+ private:
+  BOOL saved_ = FALSE;
+};
+
+TEST_F(ToggleSwitchInputTest, TheFocusCueStaysHiddenAfterClicksAndShowsOnceTheKeyboardMovesTheFocus) {
+  const KeyboardCuesPreference preference(false);
+  auto* second = new TOstrel_ToggleSwitch(form_.get());
+  second->SetParent(form_.get());
+  second->SetBounds(20, 70, 200, 30);
+  HWND form = form_->Handle();
+  ASSERT_TRUE(toggle_->Focused());
+  EXPECT_FALSE(CueInPicture(Picture(*toggle_))) << "a new window starts without cues";
+
+  MoveTo(OnSwitch(100, 15));
+  PumpForm(form, 100);
+  MouseButton(MOUSEEVENTF_LEFTDOWN);
+  MouseButton(MOUSEEVENTF_LEFTUP);
+  PumpForm(form, 3000, [&] { return clicks_ >= 1; });
+  ASSERT_EQ(clicks_, 1);
+  ASSERT_TRUE(toggle_->Focused());
+  EXPECT_FALSE(CueInPicture(Picture(*toggle_))) << "a click shows no cue";
+  EXPECT_TRUE(fw::FocusCueHidden(toggle_->Handle()));
+
+  Key(VK_TAB, false);
+  Key(VK_TAB, true);
+  PumpForm(form, 3000, [&] { return second->Focused(); });
+  ASSERT_TRUE(second->Focused()) << "Tab moves to the next switch";
+  EXPECT_TRUE(CueInPicture(Picture(*second)));
+  PumpForm(form, 3000, [&] { return CueOnScreen(*second); });
+  EXPECT_TRUE(CueOnScreen(*second));
+
+  // Hidden again by the program, the cue comes back with an arrow key, on the
+  // switch that has the focus, painted again without a change of focus.
+  SendMessageW(form, WM_CHANGEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS), 0);
+  PumpForm(form, 3000, [&] { return !CueOnScreen(*second); });
+  EXPECT_FALSE(CueOnScreen(*second)) << "the focused switch is painted again without it";
+  Key(VK_DOWN, false);
+  Key(VK_DOWN, true);
+  fw::TWinControl& focused = toggle_->Focused() ? static_cast<fw::TWinControl&>(*toggle_) : *second;
+  PumpForm(form, 3000, [&] { return CueOnScreen(focused); });
+  EXPECT_TRUE(CueOnScreen(focused));
+  EXPECT_EQ(clicks_, 1) << "the keys toggle nothing";
+}
+
+TEST_F(ToggleSwitchInputTest, WithCuesAlwaysShownAClickShowsTheFocusCue) {
+  const KeyboardCuesPreference preference(true);
+  MoveTo(OnSwitch(100, 15));
+  PumpForm(form_->Handle(), 100);
+  MouseButton(MOUSEEVENTF_LEFTDOWN);
+  MouseButton(MOUSEEVENTF_LEFTUP);
+  PumpForm(form_->Handle(), 3000, [&] { return clicks_ >= 1; });
+  ASSERT_TRUE(toggle_->Focused());
+  EXPECT_TRUE(CueInPicture(Picture(*toggle_)));
+  PumpForm(form_->Handle(), 3000, [&] { return CueOnScreen(*toggle_); });
+  ASSERT_TRUE(CueOnScreen(*toggle_));
+
+  // The preference turned off while the switch has the focus: the cue goes at once.
+  // (Wine announces a change only when it is also written to the registry, so the
+  // test tells the window as the system's settings would.)
+  KeyboardCuesPreference::Set(false);
+  SendMessageW(form_->Handle(), WM_SETTINGCHANGE, SPI_SETKEYBOARDCUES, 0);
+  PumpForm(form_->Handle(), 3000, [&] { return !CueOnScreen(*toggle_); });
+  EXPECT_FALSE(CueOnScreen(*toggle_));
 }
 
 // What the user sees after the program greys a switch out: the window must be

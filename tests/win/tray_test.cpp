@@ -95,6 +95,81 @@ TEST_F(TrayTest, ShowsTheDigitOfThePointersMonitorAndFollowsItOutsideTheHook) {
   EXPECT_EQ(form.JvTrayIcon->ShownIcon(), Digit(form, left));
 }
 
+// What the shell was last told to show, read when the main window is about to
+// appear: a thread hook sees the window's WM_SHOWWINDOW before anything else does.
+class FirstShowWatch {
+ public:
+  FirstShowWatch(HWND window, const std::vector<ShellCall>& calls) : window_(window), calls_(calls) {
+    current_ = this;
+    hook_ = SetWindowsHookExW(WH_CALLWNDPROC, &Procedure, nullptr, GetCurrentThreadId());
+  }
+  ~FirstShowWatch() {
+    UnhookWindowsHookEx(hook_);
+    current_ = nullptr;
+  }
+  FirstShowWatch(const FirstShowWatch&) = delete;
+  FirstShowWatch& operator=(const FirstShowWatch&) = delete;
+  bool Hooked() const { return hook_ != nullptr; }
+  // The icon of the last add or change before the first showing; null before it.
+  std::optional<HICON> ShownAtFirstShow() const { return shownAtFirstShow_; }
+
+ private:
+  static LRESULT CALLBACK Procedure(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    FirstShowWatch* self = current_;
+    if (code >= 0 && self != nullptr && sent->hwnd == self->window_ && sent->message == WM_SHOWWINDOW &&
+        sent->wParam != FALSE && !self->shownAtFirstShow_) {
+      HICON icon = nullptr;
+      for (const ShellCall& call : self->calls_) {
+        if (call.message == NIM_ADD || call.message == NIM_MODIFY) icon = call.icon;
+      }
+      self->shownAtFirstShow_ = icon;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+
+  static inline FirstShowWatch* current_ = nullptr;
+  HWND window_;
+  const std::vector<ShellCall>& calls_;
+  HHOOK hook_ = nullptr;
+  std::optional<HICON> shownAtFirstShow_;
+};
+
+TEST_F(TrayTest, ThePointersDigitIsShownBeforeTheWindowFirstAppears) {
+  std::vector<int> monitors;
+  for (const POINT start : {POINT{2500, 500}, POINT{100, 100}}) {
+    SCOPED_TRACE(testing::Message() << "pointer at " << start.x << ", " << start.y);
+    SetCursorPos(start.x, start.y);
+    calls_.clear();
+    ProgramFixture program(Settings::Fresh, Shell::AsSet);
+    app::TFrmMain& form = program.Form();
+    monitors.push_back(form.OldMonitorNum());
+    FirstShowWatch watch(form.Handle(), calls_);
+    ASSERT_TRUE(watch.Hooked());
+    // As the application's run starts: the window shows before the loop's first turn.
+    form.Show();
+    ASSERT_TRUE(watch.ShownAtFirstShow().has_value());
+    EXPECT_EQ(*watch.ShownAtFirstShow(), Digit(form, form.OldMonitorNum()));
+  }
+  EXPECT_NE(monitors[0], monitors[1]) << "the two starts were meant for two monitors";
+}
+
+TEST_F(TrayTest, ChangesWhileTheWindowIsShownReachTheShellOnceFromTheLoop) {
+  ProgramFixture program(Settings::Fresh, Shell::AsSet);
+  app::TFrmMain& form = program.Form();
+  form.Show();
+  PumpMessages(0);
+  ASSERT_TRUE(form.JvTrayIcon->Shown());
+  const int changes = Count(NIM_MODIFY);
+  const int now = form.JvTrayIcon->IconIndex();
+  form.JvTrayIcon->SetIconIndex((now + 1) % 9);
+  form.JvTrayIcon->SetIconIndex((now + 2) % 9);
+  EXPECT_EQ(Count(NIM_MODIFY), changes) << "the shell is asked from the loop, not from the caller";
+  PumpMessages(0);
+  EXPECT_EQ(Count(NIM_MODIFY), changes + 1);
+  EXPECT_EQ(form.JvTrayIcon->ShownIcon(), Digit(form, (now + 2) % 9));
+}
+
 TEST_F(TrayTest, AnIndexWithoutImageShowsTheApplicationIcon) {
   ProgramFixture program(Settings::Fresh, Shell::AsSet);
   app::TFrmMain& form = program.Form();
