@@ -40,9 +40,7 @@ RECT WindowRectForClient(int width, int height, DWORD style, DWORD exStyle, UINT
   return r;
 }
 
-int ClientWidthOf(const TForm& f) { return f.ClientWidth(); }
 void SetClientWidth(TForm& f, int width) { f.SetClientSize(width, f.ClientHeight()); }
-int ClientHeightOf(const TForm& f) { return f.ClientHeight(); }
 void SetClientHeight(TForm& f, int height) { f.SetClientSize(f.ClientWidth(), height); }
 
 const PropertyInfo kBorderIcons{
@@ -51,32 +49,22 @@ const PropertyInfo kBorderIcons{
       unsigned icons = 0;
       for (const std::string& name : AsSet(v)) icons |= EnumFromName(kBorderIconNames, name);
       As<TForm>(c).SetBorderIcons(icons);
-    },
-    [](const TComponent& c) -> std::optional<core::Value> {
-      const unsigned icons = As<TForm>(c).BorderIcons();
-      if (icons == (biSystemMenu | biMinimize | biMaximize)) return std::nullopt;
-      core::IdentifierSet set;
-      for (const EnumName<unsigned>& entry : kBorderIconNames) {
-        if (icons & entry.value) set.items.emplace_back(entry.name);
-      }
-      return core::Value{set};
     }};
 
 const PropertyInfo kFormProperties[] = {
     kBorderIcons,
-    IntegerProperty<TForm, &ClientHeightOf, &SetClientHeight, kNoDefault, core::kDefinitionSizes>("ClientHeight"),
-    IntegerProperty<TForm, &ClientWidthOf, &SetClientWidth, kNoDefault, core::kDefinitionSizes>("ClientWidth"),
-    EnumProperty<TForm, &TForm::FormStyle, &TForm::SetFormStyle, kFormStyleNames, TFormStyle::fsNormal>("FormStyle"),
-    BooleanProperty<TControl, &TControl::ParentColor, &TControl::SetParentColor, false>("ParentColor"),
-    EnumProperty<TForm, &TForm::Position, &TForm::SetPosition, kPositionNames, TPosition::poDesigned>("Position"),
-    EventProperty<TForm, &TForm::OnCreate, "OnCreate">(),
-    EventProperty<TForm, &TForm::OnDestroy, "OnDestroy">(),
-    EventProperty<TForm, &TForm::OnShow, "OnShow">(),
+    IntegerProperty<TForm, &SetClientHeight, core::kDefinitionSizes>("ClientHeight"),
+    IntegerProperty<TForm, &SetClientWidth, core::kDefinitionSizes>("ClientWidth"),
+    EnumProperty<TForm, &TForm::SetFormStyle, kFormStyleNames>("FormStyle"),
+    EnumProperty<TForm, &TForm::SetPosition, kPositionNames>("Position"),
+    EventProperty<TForm, &TForm::OnCreate>("OnCreate"),
+    EventProperty<TForm, &TForm::OnDestroy>("OnDestroy"),
+    EventProperty<TForm, &TForm::OnShow>("OnShow"),
 };
 
 const PropertyInfo kDataModuleProperties[] = {
-    EventProperty<TDataModule, &TDataModule::OnCreate, "OnCreate">(),
-    EventProperty<TDataModule, &TDataModule::OnDestroy, "OnDestroy">(),
+    EventProperty<TDataModule, &TDataModule::OnCreate>("OnCreate"),
+    EventProperty<TDataModule, &TDataModule::OnDestroy>("OnDestroy"),
 };
 
 }  // namespace
