@@ -6,6 +6,7 @@
 #include "framework/loader.h"
 #include "framework/properties.h"
 #include "framework/screen.h"
+#include "framework/system.h"
 
 namespace dorvane::fw {
 namespace {
@@ -21,16 +22,14 @@ constexpr EnumName<unsigned> kBorderIconNames[] = {
 // once and skipped where absent.
 UINT DpiForWindow(HWND window) {
   using Fn = UINT(WINAPI*)(HWND);
-  static const auto fn = reinterpret_cast<Fn>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  static const auto fn = SystemProc<Fn>(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow");
   const UINT dpi = fn != nullptr ? fn(window) : 0;
   return dpi != 0 ? dpi : static_cast<UINT>(Screen != nullptr ? Screen->PixelsPerInch() : kDesignPixelsPerInch);
 }
 
 RECT WindowRectForClient(int width, int height, DWORD style, DWORD exStyle, UINT dpi) {
   using Fn = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
-  static const auto fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(
-      GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
+  static const auto fn = SystemProc<Fn>(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi");
   RECT r{0, 0, width, height};
   if (fn != nullptr) {
     fn(&r, style, FALSE, exStyle, dpi);
