@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/settings_file.h"
 #include "framework/system.h"
 
 namespace dorvane::app {
@@ -19,18 +20,11 @@ TDmMain::TDmMain(fw::TComponent* owner) : fw::TDataModule(owner) {
 }
 
 void TDmMain::InitStorageFileName() {
-  std::wstring folder = JvComputerInfoEx->AppDataFolder();
-  if (folder.empty() || folder.back() != L'\\') folder += L'\\';
-  folder += L"Ostrel Informatique\\Kestrine\\";
-
+  const std::wstring folder = SettingsFolder(JvComputerInfoEx->AppDataFolder());
   std::wstring executable(32768, L'\0');
   executable.resize(GetModuleFileNameW(nullptr, executable.data(), static_cast<DWORD>(executable.size())));
-  std::wstring name = executable.substr(executable.find_last_of(L"\\/") + 1);
-  const std::size_t dot = name.rfind(L'.');
-  name = (dot == std::wstring::npos ? name : name.substr(0, dot)) + L".ini";
-
   fw::ForceDirectories(folder);
-  JvAppIniFileStorageMain->SetFileName(folder + name);
+  JvAppIniFileStorageMain->SetFileName(folder + SettingsFileName(executable));
 }
 
 fw::TNotifyEvent TDmMain::FindNotifyHandler(std::string_view name) {

@@ -15,30 +15,25 @@ using Panel = TOstrel_TitledPanel;
 constexpr fw::TColor kDefaultTitleColor = 7389296;  // $0070C070
 
 fw::TFont& TitleFontOf(Panel& panel) { return panel.TitleFont(); }
-using TitleFont = fw::FontProperties<Panel, &TitleFontOf, false>;
+using TitleFont = fw::FontProperties<Panel, &TitleFontOf>;
 
 const fw::PropertyInfo kProperties[] = {
-    fw::BooleanProperty<Panel, &Panel::ShowCloseButton, &Panel::SetShowCloseButton, false>("ShowCloseButton"),
-    fw::BooleanProperty<Panel, &Panel::HideOnCloseButtonClick, &Panel::SetHideOnCloseButtonClick, false>(
+    fw::BooleanProperty<Panel, &Panel::ShowCloseButton, &Panel::SetShowCloseButton>("ShowCloseButton"),
+    fw::BooleanProperty<Panel, &Panel::HideOnCloseButtonClick, &Panel::SetHideOnCloseButtonClick>(
         "HideOnCloseButtonClick"),
-    fw::ColorProperty<Panel, &Panel::CloseButtonColor, &Panel::SetCloseButtonColor, fw::clWindowText>(
-        "CloseButtonColor"),
-    fw::TextProperty<Panel, &Panel::Title, &Panel::SetTitle>("Title"),
+    fw::ColorProperty<Panel, &Panel::SetCloseButtonColor>("CloseButtonColor"),
+    fw::TextProperty<Panel, &Panel::SetTitle>("Title"),
     TitleFont::Charset("TitleFont.Charset"),
     TitleFont::Color("TitleFont.Color"),
     TitleFont::Height("TitleFont.Height"),
     TitleFont::Name("TitleFont.Name"),
     TitleFont::Style("TitleFont.Style"),
-    fw::IntegerProperty<Panel, &Panel::TitleHeight, &Panel::SetTitleHeight, 21>("TitleHeight"),
-    fw::ColorProperty<Panel, &Panel::TitleColor, &Panel::SetTitleColor, kDefaultTitleColor>("TitleColor"),
-    fw::BooleanProperty<Panel, &Panel::TitleVisible, &Panel::SetTitleVisible, true>("TitleVisible"),
-    fw::BooleanProperty<Panel, &Panel::ChildEnabledControl, &Panel::SetChildEnabledControl, false>(
-        "ChildEnabledControl"),
-    // Declared again: a titled panel never shows the panel's own caption.
-    fw::BooleanProperty<fw::TCustomPanel, &fw::TCustomPanel::ShowCaption, &fw::TCustomPanel::SetShowCaption, false>(
-        "ShowCaption"),
-    fw::EventProperty<Panel, &Panel::OnCloseButtonClick, "OnCloseButtonClick">(),
-    fw::EventProperty<Panel, &Panel::OnVisibleChange, "OnVisibleChange">(),
+    fw::IntegerProperty<Panel, &Panel::SetTitleHeight>("TitleHeight"),
+    fw::ColorProperty<Panel, &Panel::SetTitleColor>("TitleColor"),
+    fw::BooleanProperty<Panel, &Panel::TitleVisible, &Panel::SetTitleVisible>("TitleVisible"),
+    fw::BooleanProperty<Panel, &Panel::ChildEnabledControl, &Panel::SetChildEnabledControl>("ChildEnabledControl"),
+    fw::EventProperty<Panel, &Panel::OnCloseButtonClick>("OnCloseButtonClick"),
+    fw::EventProperty<Panel, &Panel::OnVisibleChange>("OnVisibleChange"),
 };
 
 fw::TComponent* Create(fw::TComponent* owner) { return new TOstrel_TitledPanel(owner); }

@@ -10,12 +10,12 @@ using fw::As;
 using Switch = TOstrel_ToggleSwitch;
 
 const fw::PropertyInfo kProperties[] = {
-    fw::BooleanProperty<Switch, &Switch::IsOn, &Switch::SetIsOn, false>("IsOn"),
-    fw::TextProperty<Switch, &Switch::OuiNon, &Switch::SetOuiNon>("OuiNon"),
-    fw::BooleanProperty<Switch, &Switch::Checked, &Switch::SetChecked, false>("Checked"),
-    fw::TextProperty<Switch, &Switch::Caption, &Switch::SetCaption>("Caption"),
-    fw::ColorProperty<Switch, &Switch::ThumbOffColor, &Switch::SetThumbOffColor, fw::clWindowText>("ThumbOffColor"),
-    fw::ColorProperty<Switch, &Switch::ThumbOnColor, &Switch::SetThumbOnColor, fw::clWindowText>("ThumbOnColor"),
+    fw::BooleanProperty<Switch, &Switch::IsOn, &Switch::SetIsOn>("IsOn"),
+    fw::TextProperty<Switch, &Switch::SetOuiNon>("OuiNon"),
+    fw::BooleanProperty<Switch, &Switch::Checked, &Switch::SetChecked>("Checked"),
+    fw::TextProperty<Switch, &Switch::SetCaption>("Caption"),
+    fw::ColorProperty<Switch, &Switch::SetThumbOffColor>("ThumbOffColor"),
+    fw::ColorProperty<Switch, &Switch::SetThumbOnColor>("ThumbOnColor"),
 };
 
 fw::TComponent* Create(fw::TComponent* owner) { return new TOstrel_ToggleSwitch(owner); }

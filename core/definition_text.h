@@ -88,13 +88,4 @@ class DefinitionParseError : public std::runtime_error {
 // int64, and nesting deeper than kMaxDefinitionDepth.
 Node ParseDefinition(std::string_view text);
 
-// Writes LF-terminated, pure-ASCII text with two-space indentation; non-ASCII
-// and control characters become `#nnn` code points and long strings are split
-// with `+`. ParseDefinition(WriteDefinition(n)) == n for every node this
-// accepts. Throws std::invalid_argument for nodes that have no textual form:
-// names that are not identifiers (ASCII letters, digits, `_`, not starting with
-// a digit; property names and identifier values may be dotted), invalid UTF-8,
-// non-finite reals, or nesting deeper than kMaxDefinitionDepth.
-std::string WriteDefinition(const Node& root);
-
 }  // namespace dorvane::core

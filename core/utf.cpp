@@ -7,9 +7,9 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-// Decodes one code point at text[i], advancing i past it; rejects overlong forms,
-// surrogates and values past U+10FFFF.
-char32_t DecodeUtf8(std::string_view text, std::size_t& i) {
+}  // namespace
+
+std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t& i) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
   const unsigned char lead = byte(i++);
   if (lead < 0x80) return lead;
@@ -23,17 +23,24 @@ char32_t DecodeUtf8(std::string_view text, std::size_t& i) {
   } else if ((lead & 0xF8) == 0xF0) {
     extra = 3, cp = lead & 0x07, minimum = 0x10000;
   } else {
-    return kReplacement;
+    return std::nullopt;
   }
   for (int k = 0; k < extra; ++k) {
-    if (i >= text.size() || (byte(i) & 0xC0) != 0x80) return kReplacement;
+    if (i >= text.size() || (byte(i) & 0xC0) != 0x80) return std::nullopt;
     cp = (cp << 6) | (byte(i++) & 0x3F);
   }
-  if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return kReplacement;
+  if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
   return cp;
 }
 
-void EncodeUtf8(std::string& out, char32_t cp) {
+bool IsValidUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    if (!DecodeUtf8(text, i)) return false;
+  }
+  return true;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
   } else if (cp < 0x800) {
@@ -51,13 +58,11 @@ void EncodeUtf8(std::string& out, char32_t cp) {
   }
 }
 
-}  // namespace
-
 std::u16string Utf8ToUtf16(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
-    const char32_t cp = DecodeUtf8(text, i);
+    const char32_t cp = DecodeUtf8(text, i).value_or(kReplacement);
     if (cp >= 0x10000) {
       out += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
       out += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
@@ -81,7 +86,7 @@ std::string Utf16ToUtf8(std::u16string_view text) {
     } else if (unit >= 0xD800 && unit <= 0xDFFF) {
       cp = kReplacement;
     }
-    EncodeUtf8(out, cp);
+    AppendUtf8(out, cp);
   }
   return out;
 }

@@ -36,13 +36,6 @@ struct Library {
   decltype(&::SysAllocStringLen) sysAllocStringLen = nullptr;
 };
 
-template <typename Fn>
-void Resolve(HMODULE module, const char* name, Fn& fn) {
-  fn = module != nullptr
-           ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)))
-           : nullptr;
-}
-
 // COM on the user-interface thread, where the objects are handed out: a client in
 // another process reaches them through COM's marshalling, which needs it.
 class Apartment {
@@ -63,10 +56,12 @@ const Library* LoadLibraryOnce() {
     Library l;
     HMODULE oleacc = SystemLibrary(L"oleacc.dll");
     HMODULE oleaut = SystemLibrary(L"oleaut32.dll");
-    Resolve(oleacc, "LresultFromObject", l.lresultFromObject);
-    Resolve(oleacc, "AccessibleObjectFromWindow", l.accessibleObjectFromWindow);
-    Resolve(oleacc, "CreateStdAccessibleObject", l.createStdAccessibleObject);
-    Resolve(oleaut, "SysAllocStringLen", l.sysAllocStringLen);
+    l.lresultFromObject = SystemProc<decltype(l.lresultFromObject)>(oleacc, "LresultFromObject");
+    l.accessibleObjectFromWindow =
+        SystemProc<decltype(l.accessibleObjectFromWindow)>(oleacc, "AccessibleObjectFromWindow");
+    l.createStdAccessibleObject =
+        SystemProc<decltype(l.createStdAccessibleObject)>(oleacc, "CreateStdAccessibleObject");
+    l.sysAllocStringLen = SystemProc<decltype(l.sysAllocStringLen)>(oleaut, "SysAllocStringLen");
     if (!l.lresultFromObject || !l.accessibleObjectFromWindow || !l.createStdAccessibleObject ||
         !l.sysAllocStringLen) {
       return std::nullopt;

@@ -1,10 +1,10 @@
 #include "framework/component.h"
 
 #include <algorithm>
-#include <cwctype>
 #include <map>
 #include <stdexcept>
 
+#include "core/ascii_case.h"
 #include "core/utf.h"
 
 namespace dorvane::fw {
@@ -13,12 +13,6 @@ namespace {
 std::map<std::string, const ClassInfo*, std::less<>>& Registry() {
   static std::map<std::string, const ClassInfo*, std::less<>> registry;
   return registry;
-}
-
-bool EqualsIgnoringCase(std::wstring_view a, std::wstring_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
-           return std::towlower(x) == std::towlower(y);
-         });
 }
 
 [[noreturn]] void WrongKind(const char* expected) {
@@ -36,36 +30,6 @@ const PropertyInfo* ClassInfo::FindProperty(std::string_view property) const {
     }
   }
   return nullptr;
-}
-
-void TComponent::RecordHandlerName(std::string_view event, std::string_view handler) {
-  for (auto& [e, h] : handlerNames_) {
-    if (e == event) {
-      h = handler;
-      return;
-    }
-  }
-  handlerNames_.emplace_back(event, handler);
-}
-
-std::string TComponent::HandlerName(std::string_view event) const {
-  for (const auto& [e, h] : handlerNames_) {
-    if (e == event) return h;
-  }
-  return {};
-}
-
-std::vector<const PropertyInfo*> ClassInfo::AllProperties() const {
-  std::vector<const ClassInfo*> chain;
-  for (const ClassInfo* info = this; info != nullptr; info = info->parent) chain.insert(chain.begin(), info);
-  std::vector<const PropertyInfo*> all;
-  for (const ClassInfo* info : chain) {
-    for (const PropertyInfo& p : info->properties) {
-      std::erase_if(all, [&](const PropertyInfo* seen) { return seen->name == p.name; });
-      all.push_back(&p);
-    }
-  }
-  return all;
 }
 
 TComponent::TComponent(TComponent* owner) : owner_(owner) {
@@ -95,7 +59,7 @@ void TComponent::SetName(const std::wstring& name) {
   if (name == name_) return;
   if (owner_ != nullptr && !name.empty()) {
     for (const TComponent* sibling : owner_->components_) {
-      if (sibling != this && EqualsIgnoringCase(sibling->name_, name)) {
+      if (sibling != this && core::EqualsIgnoringCase(sibling->name_, name)) {
         throw std::invalid_argument("A component named " + Narrow(name) + " already exists");
       }
     }
@@ -105,7 +69,7 @@ void TComponent::SetName(const std::wstring& name) {
 
 TComponent* TComponent::FindComponent(std::wstring_view name) const {
   for (TComponent* c : components_) {
-    if (EqualsIgnoringCase(c->name_, name)) return c;
+    if (core::EqualsIgnoringCase(c->name_, name)) return c;
   }
   return nullptr;
 }
@@ -135,8 +99,8 @@ std::wstring AsText(const core::Value& value) {
 
 bool AsBoolean(const core::Value& value) {
   if (const auto* id = std::get_if<core::Identifier>(&value)) {
-    if (EqualsIgnoringCase(Widen(id->name), L"True")) return true;
-    if (EqualsIgnoringCase(Widen(id->name), L"False")) return false;
+    if (core::EqualsIgnoringCase(id->name, "True")) return true;
+    if (core::EqualsIgnoringCase(id->name, "False")) return false;
   }
   WrongKind("True or False");
 }

@@ -5,7 +5,6 @@
 // declaration order.
 
 #include <functional>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,15 +27,12 @@ class EventBinder {
   virtual TComponent* FindComponentReference(std::string_view name) = 0;
 };
 
-// One published property. `store` gives the value a written definition holds, or
-// nothing where the property is left out: at its declared default, an empty text,
-// an unassigned event.
+// One published property: how a definition's value is applied.
 struct PropertyInfo {
   std::string_view name;
   void (*apply)(TComponent& target, const core::Value& value, EventBinder& binder);
-  std::optional<core::Value> (*store)(const TComponent& source);
-  // The current value whatever the default, for the kinds that other components
-  // read and write at run time (on/off properties); null for the others.
+  // The current value, for the kinds that other components read and write at run
+  // time (on/off properties); null for the others.
   core::Value (*read)(const TComponent& source) = nullptr;
 };
 
@@ -48,9 +44,6 @@ struct ClassInfo {
 
   // The most derived declaration of the property.
   const PropertyInfo* FindProperty(std::string_view property) const;
-  // Every property once, ancestors' first, each in its class's declared order; a
-  // property declared again lower down stands at its last declaration.
-  std::vector<const PropertyInfo*> AllProperties() const;
 };
 
 class TComponent {
@@ -80,11 +73,6 @@ class TComponent {
   // still whole.
   void DestroyComponents();
 
-  // The handler names that a definition bound to this component's events, so a
-  // written definition names them again.
-  void RecordHandlerName(std::string_view event, std::string_view handler);
-  std::string HandlerName(std::string_view event) const;
-
   bool IsLoading() const { return loading_; }
   void BeginLoading() { loading_ = true; }
   // Ends the loading state and runs Loaded().
@@ -102,7 +90,6 @@ class TComponent {
   TComponent* owner_;
   std::wstring name_;
   std::vector<TComponent*> components_;  // owned, in creation order
-  std::vector<std::pair<std::string, std::string>> handlerNames_;
   bool loading_ = false;
 };
 

@@ -42,41 +42,32 @@ ATOM RegisterWindowClass() {
 }
 
 TFont& ControlFont(TControl& control) { return control.Font(); }
-using OwnFont = FontProperties<TControl, &ControlFont, true>;
-
-// A colour of its own is written; one taken from the parent is not.
-const PropertyInfo kColor{
-    "Color", [](TComponent& c, const core::Value& v, EventBinder&) { As<TControl>(c).SetColor(ColorFromValue(v)); },
-    [](const TComponent& c) -> std::optional<core::Value> {
-      const auto& control = As<TControl>(c);
-      if (control.ParentColor()) return std::nullopt;
-      return ColorValue(control.Color());
-    }};
+using OwnFont = FontProperties<TControl, &ControlFont>;
 
 const PropertyInfo kControlProperties[] = {
-    IntegerProperty<TControl, &TControl::Left, &TControl::SetLeft>("Left"),
-    IntegerProperty<TControl, &TControl::Top, &TControl::SetTop>("Top"),
-    IntegerProperty<TControl, &TControl::Width, &TControl::SetWidth, kNoDefault, core::kDefinitionSizes>("Width"),
-    IntegerProperty<TControl, &TControl::Height, &TControl::SetHeight, kNoDefault, core::kDefinitionSizes>("Height"),
-    EnumProperty<TControl, &TControl::Align, &TControl::SetAlign, kAlignNames, TAlign::alNone>("Align"),
-    TextProperty<TControl, &TControl::Caption, &TControl::SetCaption>("Caption"),
-    kColor,
-    EnumProperty<TControl, &TControl::Cursor, &TControl::SetCursor, kCursorNames, TCursor::crDefault>("Cursor"),
-    BooleanProperty<TControl, &TControl::Enabled, &TControl::SetEnabled, true>("Enabled"),
+    IntegerProperty<TControl, &TControl::SetLeft>("Left"),
+    IntegerProperty<TControl, &TControl::SetTop>("Top"),
+    IntegerProperty<TControl, &TControl::SetWidth, core::kDefinitionSizes>("Width"),
+    IntegerProperty<TControl, &TControl::SetHeight, core::kDefinitionSizes>("Height"),
+    EnumProperty<TControl, &TControl::SetAlign, kAlignNames>("Align"),
+    TextProperty<TControl, &TControl::SetCaption>("Caption"),
+    ColorProperty<TControl, &TControl::SetColor>("Color"),
+    EnumProperty<TControl, &TControl::SetCursor, kCursorNames>("Cursor"),
+    BooleanProperty<TControl, &TControl::Enabled, &TControl::SetEnabled>("Enabled"),
     OwnFont::Charset("Font.Charset"),
     OwnFont::Color("Font.Color"),
     OwnFont::Height("Font.Height"),
     OwnFont::Name("Font.Name"),
     OwnFont::Style("Font.Style"),
-    BooleanProperty<TControl, &TControl::ParentColor, &TControl::SetParentColor, true>("ParentColor"),
-    BooleanProperty<TControl, &TControl::ParentFont, &TControl::SetParentFont, true>("ParentFont"),
-    BooleanProperty<TControl, &TControl::Visible, &TControl::SetVisible, true>("Visible"),
-    EventProperty<TControl, &TControl::OnClick, "OnClick">(),
+    BooleanProperty<TControl, &TControl::ParentColor, &TControl::SetParentColor>("ParentColor"),
+    BooleanProperty<TControl, &TControl::ParentFont, &TControl::SetParentFont>("ParentFont"),
+    BooleanProperty<TControl, &TControl::Visible, &TControl::SetVisible>("Visible"),
+    EventProperty<TControl, &TControl::OnClick>("OnClick"),
 };
 
 const PropertyInfo kWinControlProperties[] = {
-    IntegerProperty<TWinControl, &TWinControl::TabOrder, &TWinControl::SetTabOrder, -1>("TabOrder"),
-    BooleanProperty<TWinControl, &TWinControl::TabStop, &TWinControl::SetTabStop, false>("TabStop"),
+    IntegerProperty<TWinControl, &TWinControl::SetTabOrder>("TabOrder"),
+    BooleanProperty<TWinControl, &TWinControl::TabStop, &TWinControl::SetTabStop>("TabStop"),
 };
 
 }  // namespace

@@ -34,15 +34,6 @@ constexpr PropertyInfo kAppStorage{
         throw std::invalid_argument(AsIdentifier(v) + " is not a settings store");
       }
       As<Storage>(c).SetAppStorage(storage);
-    },
-    [](const TComponent& c) -> std::optional<core::Value> {
-      const TJvAppIniFileStorage* storage = As<Storage>(c).AppStorage();
-      if (storage == nullptr) return std::nullopt;
-      std::wstring name = storage->Name();
-      // A store of another module is named through that module.
-      const TComponent* module = storage->Owner();
-      if (module != nullptr && module != c.Owner()) name = module->Name() + L"." + name;
-      return core::Value{core::Identifier{Narrow(name)}};
     }};
 
 constexpr PropertyInfo kOptions{"Options",
@@ -55,21 +46,15 @@ constexpr PropertyInfo kOptions{"Options",
                                     options |= fpLocation;
                                   }
                                   As<Storage>(c).SetOptions(options);
-                                },
-                                [](const TComponent& c) -> std::optional<core::Value> {
-                                  core::IdentifierSet set;
-                                  if (As<Storage>(c).Options() & fpLocation) set.items.emplace_back("fpLocation");
-                                  return core::Value{set};
                                 }};
 
 const PropertyInfo kProperties[] = {
     kAppStorage,
-    TextProperty<Storage, &Storage::AppStoragePath, &Storage::SetAppStoragePath>("AppStoragePath"),
+    TextProperty<Storage, &Storage::SetAppStoragePath>("AppStoragePath"),
     kOptions,
-    TextListProperty<Storage, &Storage::StoredProps, &Storage::SetStoredProps>("StoredProps.Strings"),
-    IntegerProperty<Storage, &Storage::Version, &Storage::SetVersion, 0>("Version"),
-    EnumProperty<Storage, &Storage::VersionCheck, &Storage::SetVersionCheck, kVersionCheckNames,
-                 TJvFormPlacementVersionCheck::fpvcCheckGreaterEqual>("VersionCheck"),
+    TextListProperty<Storage, &Storage::SetStoredProps>("StoredProps.Strings"),
+    IntegerProperty<Storage, &Storage::SetVersion>("Version"),
+    EnumProperty<Storage, &Storage::SetVersionCheck, kVersionCheckNames>("VersionCheck"),
 };
 
 TComponent* Create(TComponent* owner) { return new Storage(owner); }

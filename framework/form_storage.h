@@ -26,20 +26,14 @@ class TJvFormStorage : public TComponent {
   const ClassInfo& ClassType() const override { return kClassInfo; }
 
   // Without a store nothing is restored or saved.
-  TJvAppIniFileStorage* AppStorage() const { return appStorage_; }
   void SetAppStorage(TJvAppIniFileStorage* storage) { appStorage_ = storage; }
   // The section path; "%FORM_NAME%" stands for the owning form's name.
-  const std::wstring& AppStoragePath() const { return appStoragePath_; }
   void SetAppStoragePath(const std::wstring& path) { appStoragePath_ = path; }
-  unsigned Options() const { return options_; }
   void SetOptions(unsigned options) { options_ = options; }
   // "Component.Property" entries; each names an on/off property of a component of
   // the owning form.
-  const std::vector<std::wstring>& StoredProps() const { return storedProps_; }
   void SetStoredProps(const std::vector<std::wstring>& props) { storedProps_ = props; }
-  int Version() const { return version_; }
   void SetVersion(int version) { version_ = version; }
-  TJvFormPlacementVersionCheck VersionCheck() const { return versionCheck_; }
   void SetVersionCheck(TJvFormPlacementVersionCheck check) { versionCheck_ = check; }
 
   void RestoreFormPlacement();

@@ -6,6 +6,7 @@
 #include "framework/loader.h"
 #include "framework/properties.h"
 #include "framework/screen.h"
+#include "framework/system.h"
 
 namespace dorvane::fw {
 namespace {
@@ -21,16 +22,14 @@ constexpr EnumName<unsigned> kBorderIconNames[] = {
 // once and skipped where absent.
 UINT DpiForWindow(HWND window) {
   using Fn = UINT(WINAPI*)(HWND);
-  static const auto fn = reinterpret_cast<Fn>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  static const auto fn = SystemProc<Fn>(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow");
   const UINT dpi = fn != nullptr ? fn(window) : 0;
   return dpi != 0 ? dpi : static_cast<UINT>(Screen != nullptr ? Screen->PixelsPerInch() : kDesignPixelsPerInch);
 }
 
 RECT WindowRectForClient(int width, int height, DWORD style, DWORD exStyle, UINT dpi) {
   using Fn = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
-  static const auto fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(
-      GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
+  static const auto fn = SystemProc<Fn>(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi");
   RECT r{0, 0, width, height};
   if (fn != nullptr) {
     fn(&r, style, FALSE, exStyle, dpi);
@@ -40,9 +39,7 @@ RECT WindowRectForClient(int width, int height, DWORD style, DWORD exStyle, UINT
   return r;
 }
 
-int ClientWidthOf(const TForm& f) { return f.ClientWidth(); }
 void SetClientWidth(TForm& f, int width) { f.SetClientSize(width, f.ClientHeight()); }
-int ClientHeightOf(const TForm& f) { return f.ClientHeight(); }
 void SetClientHeight(TForm& f, int height) { f.SetClientSize(f.ClientWidth(), height); }
 
 const PropertyInfo kBorderIcons{
@@ -51,32 +48,22 @@ const PropertyInfo kBorderIcons{
       unsigned icons = 0;
       for (const std::string& name : AsSet(v)) icons |= EnumFromName(kBorderIconNames, name);
       As<TForm>(c).SetBorderIcons(icons);
-    },
-    [](const TComponent& c) -> std::optional<core::Value> {
-      const unsigned icons = As<TForm>(c).BorderIcons();
-      if (icons == (biSystemMenu | biMinimize | biMaximize)) return std::nullopt;
-      core::IdentifierSet set;
-      for (const EnumName<unsigned>& entry : kBorderIconNames) {
-        if (icons & entry.value) set.items.emplace_back(entry.name);
-      }
-      return core::Value{set};
     }};
 
 const PropertyInfo kFormProperties[] = {
     kBorderIcons,
-    IntegerProperty<TForm, &ClientHeightOf, &SetClientHeight, kNoDefault, core::kDefinitionSizes>("ClientHeight"),
-    IntegerProperty<TForm, &ClientWidthOf, &SetClientWidth, kNoDefault, core::kDefinitionSizes>("ClientWidth"),
-    EnumProperty<TForm, &TForm::FormStyle, &TForm::SetFormStyle, kFormStyleNames, TFormStyle::fsNormal>("FormStyle"),
-    BooleanProperty<TControl, &TControl::ParentColor, &TControl::SetParentColor, false>("ParentColor"),
-    EnumProperty<TForm, &TForm::Position, &TForm::SetPosition, kPositionNames, TPosition::poDesigned>("Position"),
-    EventProperty<TForm, &TForm::OnCreate, "OnCreate">(),
-    EventProperty<TForm, &TForm::OnDestroy, "OnDestroy">(),
-    EventProperty<TForm, &TForm::OnShow, "OnShow">(),
+    IntegerProperty<TForm, &SetClientHeight, core::kDefinitionSizes>("ClientHeight"),
+    IntegerProperty<TForm, &SetClientWidth, core::kDefinitionSizes>("ClientWidth"),
+    EnumProperty<TForm, &TForm::SetFormStyle, kFormStyleNames>("FormStyle"),
+    EnumProperty<TForm, &TForm::SetPosition, kPositionNames>("Position"),
+    EventProperty<TForm, &TForm::OnCreate>("OnCreate"),
+    EventProperty<TForm, &TForm::OnDestroy>("OnDestroy"),
+    EventProperty<TForm, &TForm::OnShow>("OnShow"),
 };
 
 const PropertyInfo kDataModuleProperties[] = {
-    EventProperty<TDataModule, &TDataModule::OnCreate, "OnCreate">(),
-    EventProperty<TDataModule, &TDataModule::OnDestroy, "OnDestroy">(),
+    EventProperty<TDataModule, &TDataModule::OnCreate>("OnCreate"),
+    EventProperty<TDataModule, &TDataModule::OnDestroy>("OnDestroy"),
 };
 
 }  // namespace

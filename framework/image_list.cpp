@@ -8,9 +8,9 @@ namespace dorvane::fw {
 namespace {
 
 const PropertyInfo kProperties[] = {
-    IntegerProperty<TImageList, &TImageList::Height, &TImageList::SetHeight, 16>("Height"),
-    TextListProperty<TImageList, &TImageList::ResourceNames, &TImageList::SetResourceNames>("Resources.Strings"),
-    IntegerProperty<TImageList, &TImageList::Width, &TImageList::SetWidth, 16>("Width"),
+    IntegerProperty<TImageList, &TImageList::SetHeight>("Height"),
+    TextListProperty<TImageList, &TImageList::SetResourceNames>("Resources.Strings"),
+    IntegerProperty<TImageList, &TImageList::SetWidth>("Width"),
 };
 
 TComponent* Create(TComponent* owner) { return new TImageList(owner); }

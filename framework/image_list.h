@@ -22,7 +22,6 @@ class TImageList : public TComponent {
   int Height() const { return height_; }
   void SetHeight(int height) { height_ = height; }
   // The names of the icon resources, in image order.
-  const std::vector<std::wstring>& ResourceNames() const { return names_; }
   void SetResourceNames(const std::vector<std::wstring>& names);
 
   int Count() const { return static_cast<int>(icons_.size()); }

@@ -15,11 +15,11 @@ namespace {
 using Storage = TJvAppIniFileStorage;
 
 const PropertyInfo kProperties[] = {
-    BooleanProperty<Storage, &Storage::AutoFlush, &Storage::SetAutoFlush, false>("AutoFlush"),
-    BooleanProperty<Storage, &Storage::AutoReload, &Storage::SetAutoReload, false>("AutoReload"),
-    TextProperty<Storage, &Storage::FalseValues, &Storage::SetFalseValues>("BooleanStringFalseValues"),
-    TextProperty<Storage, &Storage::TrueValues, &Storage::SetTrueValues>("BooleanStringTrueValues"),
-    BooleanProperty<Storage, &Storage::FlushOnDestroy, &Storage::SetFlushOnDestroy, false>("FlushOnDestroy"),
+    BooleanProperty<Storage, &Storage::AutoFlush, &Storage::SetAutoFlush>("AutoFlush"),
+    BooleanProperty<Storage, &Storage::AutoReload, &Storage::SetAutoReload>("AutoReload"),
+    TextProperty<Storage, &Storage::SetFalseValues>("BooleanStringFalseValues"),
+    TextProperty<Storage, &Storage::SetTrueValues>("BooleanStringTrueValues"),
+    BooleanProperty<Storage, &Storage::FlushOnDestroy, &Storage::SetFlushOnDestroy>("FlushOnDestroy"),
 };
 
 TComponent* Create(TComponent* owner) { return new Storage(owner); }

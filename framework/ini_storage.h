@@ -29,9 +29,7 @@ class TJvAppIniFileStorage : public TComponent {
   static const ClassInfo kClassInfo;
   const ClassInfo& ClassType() const override { return kClassInfo; }
 
-  const std::wstring& TrueValues() const { return trueValues_; }
   void SetTrueValues(const std::wstring& values) { trueValues_ = values; }
-  const std::wstring& FalseValues() const { return falseValues_; }
   void SetFalseValues(const std::wstring& values) { falseValues_ = values; }
   bool AutoFlush() const { return autoFlush_; }
   void SetAutoFlush(bool value) { autoFlush_ = value; }

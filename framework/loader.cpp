@@ -57,35 +57,7 @@ void ReadChildren(TComponent& root, TComponent& container, const core::Node& nod
   }
 }
 
-core::Node Describe(const TComponent& component) {
-  core::Node node{Narrow(component.Name()), std::string(component.ClassType().name), {}, {}};
-  for (const PropertyInfo* property : component.ClassType().AllProperties()) {
-    if (auto value = property->store(component)) node.properties.push_back({std::string(property->name), *value});
-  }
-  return node;
-}
-
-const TComponent* Container(const TComponent& root, const TComponent& component) {
-  const TComponent* parent = component.ParentComponent();
-  return parent != nullptr ? parent : &root;
-}
-
-void DescribeChildren(const TComponent& root, const TComponent& container, core::Node& node) {
-  for (const TComponent* component : root.Components()) {
-    if (component->Name().empty() || Container(root, *component) != &container) continue;
-    core::Node child = Describe(*component);
-    DescribeChildren(root, *component, child);
-    node.children.push_back(std::move(child));
-  }
-}
-
 }  // namespace
-
-core::Node WriteComponentTree(const TComponent& root) {
-  core::Node node = Describe(root);
-  DescribeChildren(root, root, node);
-  return node;
-}
 
 std::string_view DefinitionResource(const wchar_t* name) {
   HMODULE module = GetModuleHandleW(nullptr);

@@ -16,9 +16,4 @@ std::string_view DefinitionResource(const wchar_t* name);
 // node's children, owned by `root`. Errors name the component and property at fault.
 void ReadComponentTree(TComponent& root, const core::Node& node, EventBinder& binder);
 
-// The definition of `root` and of the named components it owns, each control
-// under its parent, each holding only the properties that differ from their
-// declared defaults.
-core::Node WriteComponentTree(const TComponent& root);
-
 }  // namespace dorvane::fw

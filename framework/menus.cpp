@@ -8,11 +8,9 @@
 namespace dorvane::fw {
 namespace {
 
-TAction* ActionOf(const TMenuItem& item) { return item.Action(); }
-
 const PropertyInfo kActionProperties[] = {
-    TextProperty<TAction, &TAction::Caption, &TAction::SetCaption>("Caption"),
-    EventProperty<TAction, &TAction::OnExecute, "OnExecute">(),
+    TextProperty<TAction, &TAction::SetCaption>("Caption"),
+    EventProperty<TAction, &TAction::OnExecute>("OnExecute"),
 };
 
 const PropertyInfo kMenuItemProperties[] = {
@@ -21,14 +19,9 @@ const PropertyInfo kMenuItemProperties[] = {
        auto* action = dynamic_cast<TAction*>(binder.FindComponentReference(AsIdentifier(v)));
        if (action == nullptr) throw std::invalid_argument("no action " + AsIdentifier(v));
        As<TMenuItem>(c).SetAction(action);
-     },
-     [](const TComponent& c) -> std::optional<core::Value> {
-       const TAction* action = ActionOf(As<TMenuItem>(c));
-       if (action == nullptr) return std::nullopt;
-       return core::Value{core::Identifier{Narrow(action->Name())}};
      }},
-    TextProperty<TMenuItem, &TMenuItem::OwnCaption, &TMenuItem::SetCaption>("Caption"),
-    BooleanProperty<TMenuItem, &TMenuItem::Default, &TMenuItem::SetDefault, false>("Default"),
+    TextProperty<TMenuItem, &TMenuItem::SetCaption>("Caption"),
+    BooleanProperty<TMenuItem, &TMenuItem::Default, &TMenuItem::SetDefault>("Default"),
 };
 
 template <typename T>

@@ -35,25 +35,10 @@ TColor ColorFromValue(const core::Value& value) {
   throw std::invalid_argument("unknown colour " + name);
 }
 
-core::Value ColorValue(TColor color) {
-  for (const auto& [key, value] : kColorNames) {
-    if (value == color) return core::Identifier{std::string(key)};
-  }
-  return static_cast<std::int64_t>(color);
-}
-
 unsigned FontStyleFromSet(const std::vector<std::string>& names) {
   unsigned style = 0;
   for (const std::string& name : names) style |= EnumFromName(kFontStyleNames, name);
   return style;
-}
-
-core::Value FontStyleValue(unsigned style) {
-  core::IdentifierSet set;
-  for (const EnumName<unsigned>& entry : kFontStyleNames) {
-    if (style & entry.value) set.items.emplace_back(entry.name);
-  }
-  return set;
 }
 
 }  // namespace dorvane::fw

@@ -1,17 +1,13 @@
 #pragma once
 // Building blocks for the per-class property tables. Each entry names a published
-// property, how a definition's value is applied through the setter, and how the
-// current value is written back: left out at the declared default, texts when
-// empty, events when unassigned.
+// property and how a definition's value is applied through the setter; on/off
+// properties can also be read back.
 
-#include <algorithm>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
 #include "core/definition_limits.h"
@@ -37,10 +33,7 @@ inline core::Value BooleanValue(bool value) { return core::Identifier{value ? "T
 // anything outside it is an error in the definition.
 int Int(const core::Value& value, core::IntegerRange range = core::kDefinitionIntegers);
 TColor ColorFromValue(const core::Value& value);
-// A colour as definitions write it: by name where it has one.
-core::Value ColorValue(TColor color);
 unsigned FontStyleFromSet(const std::vector<std::string>& names);
-core::Value FontStyleValue(unsigned style);
 
 template <typename E>
 struct EnumName {
@@ -56,14 +49,6 @@ E EnumFromName(const EnumName<E> (&names)[N], const std::string& name) {
   throw std::invalid_argument("unknown value " + name);
 }
 
-template <typename E, std::size_t N>
-std::string_view EnumToName(const EnumName<E> (&names)[N], E value) {
-  for (const EnumName<E>& entry : names) {
-    if (entry.value == value) return entry.name;
-  }
-  return {};
-}
-
 inline constexpr EnumName<TAlign> kAlignNames[] = {
     {"alNone", TAlign::alNone}, {"alTop", TAlign::alTop},     {"alBottom", TAlign::alBottom},
     {"alLeft", TAlign::alLeft}, {"alRight", TAlign::alRight}, {"alClient", TAlign::alClient}};
@@ -75,173 +60,77 @@ inline constexpr EnumName<TTextLayout> kTextLayoutNames[] = {
 inline constexpr EnumName<TCursor> kCursorNames[] = {{"crDefault", TCursor::crDefault},
                                                      {"crHandPoint", TCursor::crHandPoint}};
 
-// A table entry with no declared default is always written.
-struct NoDefault {
-  friend constexpr bool operator==(NoDefault, NoDefault) = default;
-};
-inline constexpr NoDefault kNoDefault{};
-
-// An event's name is needed again when the definition is written.
-template <std::size_t N>
-struct PropertyName {
-  char text[N];
-  constexpr PropertyName(const char (&name)[N]) { std::copy_n(name, N, text); }  // NOLINT: implicit on purpose
-  constexpr std::string_view View() const { return {text, N - 1}; }
-};
-
-namespace detail {
-
-template <auto Default, typename T>
-bool IsDefault(const T& value) {
-  if constexpr (std::is_same_v<std::remove_cvref_t<decltype(Default)>, NoDefault>) {
-    return false;
-  } else {
-    return value == Default;
-  }
-}
-
-}  // namespace detail
-
-template <typename C, auto Get, auto Set, auto Default = kNoDefault>
+template <typename C, auto Get, auto Set>
 constexpr PropertyInfo BooleanProperty(std::string_view name) {
   return {name,
           [](TComponent& c, const core::Value& v, EventBinder&) { std::invoke(Set, As<C>(c), AsBoolean(v)); },
-          [](const TComponent& c) -> std::optional<core::Value> {
-            const bool value = std::invoke(Get, As<C>(c));
-            if (detail::IsDefault<Default>(value)) return std::nullopt;
-            return BooleanValue(value);
-          },
           [](const TComponent& c) { return BooleanValue(std::invoke(Get, As<C>(c))); }};
 }
 
 // `Range` bounds what a definition may state; see core/definition_limits.h.
-template <typename C, auto Get, auto Set, auto Default = kNoDefault,
-          core::IntegerRange Range = core::kDefinitionIntegers>
+template <typename C, auto Set, core::IntegerRange Range = core::kDefinitionIntegers>
 constexpr PropertyInfo IntegerProperty(std::string_view name) {
-  return {name, [](TComponent& c, const core::Value& v, EventBinder&) { std::invoke(Set, As<C>(c), Int(v, Range)); },
-          [](const TComponent& c) -> std::optional<core::Value> {
-            const int value = std::invoke(Get, As<C>(c));
-            if (detail::IsDefault<Default>(value)) return std::nullopt;
-            return core::Value{static_cast<std::int64_t>(value)};
-          }};
+  return {name, [](TComponent& c, const core::Value& v, EventBinder&) { std::invoke(Set, As<C>(c), Int(v, Range)); }};
 }
 
-template <typename C, auto Get, auto Set, auto Default = kNoDefault>
+template <typename C, auto Set>
 constexpr PropertyInfo ColorProperty(std::string_view name) {
   return {name,
-          [](TComponent& c, const core::Value& v, EventBinder&) { std::invoke(Set, As<C>(c), ColorFromValue(v)); },
-          [](const TComponent& c) -> std::optional<core::Value> {
-            const TColor value = std::invoke(Get, As<C>(c));
-            if (detail::IsDefault<Default>(value)) return std::nullopt;
-            return ColorValue(value);
-          }};
+          [](TComponent& c, const core::Value& v, EventBinder&) { std::invoke(Set, As<C>(c), ColorFromValue(v)); }};
 }
 
-// Texts have no default: they are written when not empty.
-template <typename C, auto Get, auto Set>
+template <typename C, auto Set>
 constexpr PropertyInfo TextProperty(std::string_view name) {
-  return {name, [](TComponent& c, const core::Value& v, EventBinder&) { std::invoke(Set, As<C>(c), AsText(v)); },
-          [](const TComponent& c) -> std::optional<core::Value> {
-            const std::wstring value = std::invoke(Get, As<C>(c));
-            if (value.empty()) return std::nullopt;
-            return core::Value{Narrow(value)};
-          }};
+  return {name, [](TComponent& c, const core::Value& v, EventBinder&) { std::invoke(Set, As<C>(c), AsText(v)); }};
 }
 
-template <typename C, auto Get, auto Set, const auto& Names, auto Default = kNoDefault>
+template <typename C, auto Set, const auto& Names>
 constexpr PropertyInfo EnumProperty(std::string_view name) {
-  return {name,
-          [](TComponent& c, const core::Value& v, EventBinder&) {
+  return {name, [](TComponent& c, const core::Value& v, EventBinder&) {
             std::invoke(Set, As<C>(c), EnumFromName(Names, AsIdentifier(v)));
-          },
-          [](const TComponent& c) -> std::optional<core::Value> {
-            const auto value = std::invoke(Get, As<C>(c));
-            if (detail::IsDefault<Default>(value)) return std::nullopt;
-            return core::Value{core::Identifier{std::string(EnumToName(Names, value))}};
           }};
 }
 
-template <typename C, auto Member, PropertyName Name>
-constexpr PropertyInfo EventProperty() {
-  return {Name.View(),
-          [](TComponent& c, const core::Value& v, EventBinder& binder) {
-            const std::string& handler = AsIdentifier(v);
-            As<C>(c).*Member = binder.FindNotifyHandler(handler);
-            c.RecordHandlerName(Name.View(), handler);
-          },
-          [](const TComponent& c) -> std::optional<core::Value> {
-            if (!(As<C>(c).*Member)) return std::nullopt;
-            const std::string handler = c.HandlerName(Name.View());
-            if (handler.empty()) return std::nullopt;
-            return core::Value{core::Identifier{handler}};
+template <typename C, auto Member>
+constexpr PropertyInfo EventProperty(std::string_view name) {
+  return {name, [](TComponent& c, const core::Value& v, EventBinder& binder) {
+            As<C>(c).*Member = binder.FindNotifyHandler(AsIdentifier(v));
           }};
 }
 
-// The attributes of a font that `FontOf` picks from the component. A control's
-// own font is written only while it does not take its parent's.
-template <typename C, TFont& (*FontOf)(C&), bool FollowsParent>
+// The attributes of a font that `FontOf` picks from the component.
+template <typename C, TFont& (*FontOf)(C&)>
 struct FontProperties {
-  static const TFont& Font(const TComponent& c) { return FontOf(const_cast<C&>(As<C>(c))); }
-  static bool Stored(const TComponent& c) {
-    if constexpr (FollowsParent) {
-      return !As<C>(c).ParentFont();
-    } else {
-      return true;
-    }
-  }
   static constexpr PropertyInfo Charset(std::string_view name) {
-    return {name, [](TComponent& c, const core::Value& v, EventBinder&) { FontOf(As<C>(c)).SetCharsetName(AsIdentifier(v)); },
-            [](const TComponent& c) -> std::optional<core::Value> {
-              if (!Stored(c)) return std::nullopt;
-              return core::Value{core::Identifier{"DEFAULT_CHARSET"}};
+    return {name, [](TComponent& c, const core::Value& v, EventBinder&) {
+              FontOf(As<C>(c)).SetCharsetName(AsIdentifier(v));
             }};
   }
   static constexpr PropertyInfo Color(std::string_view name) {
-    return {name, [](TComponent& c, const core::Value& v, EventBinder&) { FontOf(As<C>(c)).SetColor(ColorFromValue(v)); },
-            [](const TComponent& c) -> std::optional<core::Value> {
-              if (!Stored(c)) return std::nullopt;
-              return ColorValue(Font(c).Color());
+    return {name, [](TComponent& c, const core::Value& v, EventBinder&) {
+              FontOf(As<C>(c)).SetColor(ColorFromValue(v));
             }};
   }
   static constexpr PropertyInfo Height(std::string_view name) {
-    return {name, [](TComponent& c, const core::Value& v, EventBinder&) { FontOf(As<C>(c)).SetHeight(Int(v)); },
-            [](const TComponent& c) -> std::optional<core::Value> {
-              if (!Stored(c)) return std::nullopt;
-              return core::Value{static_cast<std::int64_t>(Font(c).Height())};
-            }};
+    return {name, [](TComponent& c, const core::Value& v, EventBinder&) { FontOf(As<C>(c)).SetHeight(Int(v)); }};
   }
   static constexpr PropertyInfo Name(std::string_view name) {
-    return {name, [](TComponent& c, const core::Value& v, EventBinder&) { FontOf(As<C>(c)).SetName(AsText(v)); },
-            [](const TComponent& c) -> std::optional<core::Value> {
-              if (!Stored(c)) return std::nullopt;
-              return core::Value{Narrow(Font(c).Name())};
-            }};
+    return {name, [](TComponent& c, const core::Value& v, EventBinder&) { FontOf(As<C>(c)).SetName(AsText(v)); }};
   }
   static constexpr PropertyInfo Style(std::string_view name) {
-    return {name,
-            [](TComponent& c, const core::Value& v, EventBinder&) { FontOf(As<C>(c)).SetStyle(FontStyleFromSet(AsSet(v))); },
-            [](const TComponent& c) -> std::optional<core::Value> {
-              if (!Stored(c)) return std::nullopt;
-              return FontStyleValue(Font(c).Style());
+    return {name, [](TComponent& c, const core::Value& v, EventBinder&) {
+              FontOf(As<C>(c)).SetStyle(FontStyleFromSet(AsSet(v)));
             }};
   }
 };
 
-// Lines of a memo or items of a list box: written when there are any.
-template <typename C, auto Get, auto Set>
+// Lines of a memo or items of a list box.
+template <typename C, auto Set>
 constexpr PropertyInfo TextListProperty(std::string_view name) {
-  return {name,
-          [](TComponent& c, const core::Value& v, EventBinder&) {
+  return {name, [](TComponent& c, const core::Value& v, EventBinder&) {
             std::vector<std::wstring> lines;
             for (const std::string& line : AsTextList(v)) lines.push_back(Widen(line));
             std::invoke(Set, As<C>(c), lines);
-          },
-          [](const TComponent& c) -> std::optional<core::Value> {
-            const std::vector<std::wstring> lines = std::invoke(Get, As<C>(c));
-            if (lines.empty()) return std::nullopt;
-            core::TextList list;
-            for (const std::wstring& line : lines) list.items.push_back(Narrow(line));
-            return core::Value{list};
           }};
 }
 

@@ -56,12 +56,8 @@ bool TMonitor::Primary() const { return (Info(handle_).dwFlags & MONITORINFOF_PR
 int TMonitor::PixelsPerInch() const {
   if (!RealWindowsVersion().AtLeast(6, 3)) return ScreenLogicalDensity();
   using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
-  static const auto getDpiForMonitor = [] {
-    HMODULE shcore = SystemLibrary(L"shcore.dll");
-    return shcore ? reinterpret_cast<GetDpiForMonitorFn>(
-                        reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")))
-                  : nullptr;
-  }();
+  static const auto getDpiForMonitor =
+      SystemProc<GetDpiForMonitorFn>(SystemLibrary(L"shcore.dll"), "GetDpiForMonitor");
   constexpr int kEffectiveDpi = 0;
   UINT x = 0;
   UINT y = 0;
@@ -77,11 +73,9 @@ TScreen::TScreen() : pixelsPerInch_(ScreenLogicalDensity()) {
 TScreen::~TScreen() {
   if (sessionWindow_ != nullptr) {
     using UnregisterFn = BOOL(WINAPI*)(HWND);
-    if (HMODULE wtsapi = SystemLibrary(L"wtsapi32.dll")) {
-      if (auto* unregister = reinterpret_cast<UnregisterFn>(
-              reinterpret_cast<void*>(GetProcAddress(wtsapi, "WTSUnRegisterSessionNotification")))) {
-        unregister(sessionWindow_);
-      }
+    if (const auto unregister =
+            SystemProc<UnregisterFn>(SystemLibrary(L"wtsapi32.dll"), "WTSUnRegisterSessionNotification")) {
+      unregister(sessionWindow_);
     }
   }
   if (Screen == this) Screen = nullptr;
@@ -128,10 +122,8 @@ TMonitor* TScreen::MonitorFromRectNearest(const RECT& rect) {
 
 void TScreen::RegisterForSessionChanges(HWND window) {
   using RegisterFn = BOOL(WINAPI*)(HWND, DWORD);
-  HMODULE wtsapi = SystemLibrary(L"wtsapi32.dll");
-  auto* registerFn = wtsapi ? reinterpret_cast<RegisterFn>(reinterpret_cast<void*>(
-                                  GetProcAddress(wtsapi, "WTSRegisterSessionNotification")))
-                            : nullptr;
+  const auto registerFn =
+      SystemProc<RegisterFn>(SystemLibrary(L"wtsapi32.dll"), "WTSRegisterSessionNotification");
   constexpr DWORD kThisSession = 0;  // NOTIFY_FOR_THIS_SESSION
   if (registerFn != nullptr && registerFn(window, kThisSession)) sessionWindow_ = window;
 }

@@ -35,49 +35,38 @@ constexpr core::IntegerRange kItemHeights{1, 255};
 constexpr core::IntegerRange kBevelWidths{1, core::kDefinitionSizes.max};
 
 const PropertyInfo kLabelProperties[] = {
-    EnumProperty<TLabel, &TLabel::Alignment, &TLabel::SetAlignment, kAlignmentNames, TAlignment::taLeftJustify>(
-        "Alignment"),
-    BooleanProperty<TLabel, &TLabel::AutoSize, &TLabel::SetAutoSize, true>("AutoSize"),
-    EnumProperty<TLabel, &TLabel::Layout, &TLabel::SetLayout, kTextLayoutNames, TTextLayout::tlTop>("Layout"),
-    BooleanProperty<TLabel, &TLabel::Transparent, &TLabel::SetTransparent, false>("Transparent"),
+    EnumProperty<TLabel, &TLabel::SetAlignment, kAlignmentNames>("Alignment"),
+    BooleanProperty<TLabel, &TLabel::AutoSize, &TLabel::SetAutoSize>("AutoSize"),
+    EnumProperty<TLabel, &TLabel::SetLayout, kTextLayoutNames>("Layout"),
+    BooleanProperty<TLabel, &TLabel::Transparent, &TLabel::SetTransparent>("Transparent"),
 };
 
 const PropertyInfo kMemoProperties[] = {
-    EnumProperty<TMemo, &TMemo::BorderStyle, &TMemo::SetBorderStyle, kBorderStyleNames, TBorderStyle::bsSingle>(
-        "BorderStyle"),
-    BooleanProperty<TMemo, &TMemo::HideSelection, &TMemo::SetHideSelection, true>("HideSelection"),
-    TextListProperty<TMemo, &TMemo::Lines, &TMemo::SetLines>("Lines.Strings"),
-    BooleanProperty<TControl, &TControl::ParentColor, &TControl::SetParentColor, false>("ParentColor"),
-    BooleanProperty<TMemo, &TMemo::ReadOnly, &TMemo::SetReadOnly, false>("ReadOnly"),
-    EnumProperty<TMemo, &TMemo::ScrollBars, &TMemo::SetScrollBars, kScrollStyleNames, TScrollStyle::ssNone>(
-        "ScrollBars"),
-    BooleanProperty<TWinControl, &TWinControl::TabStop, &TWinControl::SetTabStop, true>("TabStop"),
-    BooleanProperty<TMemo, &TMemo::WordWrap, &TMemo::SetWordWrap, true>("WordWrap"),
+    EnumProperty<TMemo, &TMemo::SetBorderStyle, kBorderStyleNames>("BorderStyle"),
+    BooleanProperty<TMemo, &TMemo::HideSelection, &TMemo::SetHideSelection>("HideSelection"),
+    TextListProperty<TMemo, &TMemo::SetLines>("Lines.Strings"),
+    BooleanProperty<TMemo, &TMemo::ReadOnly, &TMemo::SetReadOnly>("ReadOnly"),
+    EnumProperty<TMemo, &TMemo::SetScrollBars, kScrollStyleNames>("ScrollBars"),
+    BooleanProperty<TMemo, &TMemo::WordWrap, &TMemo::SetWordWrap>("WordWrap"),
 };
 
 const PropertyInfo kListBoxProperties[] = {
-    EnumProperty<TListBox, &TListBox::BorderStyle, &TListBox::SetBorderStyle, kBorderStyleNames,
-                 TBorderStyle::bsSingle>("BorderStyle"),
-    IntegerProperty<TListBox, &TListBox::ItemHeight, &TListBox::SetItemHeight, 13, kItemHeights>("ItemHeight"),
-    TextListProperty<TListBox, &TListBox::Items, &TListBox::SetItems>("Items.Strings"),
-    BooleanProperty<TControl, &TControl::ParentColor, &TControl::SetParentColor, false>("ParentColor"),
-    BooleanProperty<TWinControl, &TWinControl::TabStop, &TWinControl::SetTabStop, true>("TabStop"),
+    EnumProperty<TListBox, &TListBox::SetBorderStyle, kBorderStyleNames>("BorderStyle"),
+    IntegerProperty<TListBox, &TListBox::SetItemHeight, kItemHeights>("ItemHeight"),
+    TextListProperty<TListBox, &TListBox::SetItems>("Items.Strings"),
 };
 
 const PropertyInfo kPanelProperties[] = {
-    EnumProperty<TCustomPanel, &TCustomPanel::BevelInner, &TCustomPanel::SetBevelInner, kBevelCutNames,
-                 TBevelCut::bvNone>("BevelInner"),
-    EnumProperty<TCustomPanel, &TCustomPanel::BevelOuter, &TCustomPanel::SetBevelOuter, kBevelCutNames,
-                 TBevelCut::bvRaised>("BevelOuter"),
-    IntegerProperty<TCustomPanel, &TCustomPanel::BevelWidth, &TCustomPanel::SetBevelWidth, 1, kBevelWidths>(
-        "BevelWidth"),
-    BooleanProperty<TCustomPanel, &TCustomPanel::ShowCaption, &TCustomPanel::SetShowCaption, true>("ShowCaption"),
-    EventProperty<TCustomPanel, &TCustomPanel::OnResize, "OnResize">(),
+    EnumProperty<TCustomPanel, &TCustomPanel::SetBevelInner, kBevelCutNames>("BevelInner"),
+    EnumProperty<TCustomPanel, &TCustomPanel::SetBevelOuter, kBevelCutNames>("BevelOuter"),
+    IntegerProperty<TCustomPanel, &TCustomPanel::SetBevelWidth, kBevelWidths>("BevelWidth"),
+    BooleanProperty<TCustomPanel, &TCustomPanel::ShowCaption, &TCustomPanel::SetShowCaption>("ShowCaption"),
+    EventProperty<TCustomPanel, &TCustomPanel::OnResize>("OnResize"),
 };
 
 const PropertyInfo kBevelProperties[] = {
-    EnumProperty<TBevel, &TBevel::Shape, &TBevel::SetShape, kBevelShapeNames, TBevelShape::bsBox>("Shape"),
-    EnumProperty<TBevel, &TBevel::Style, &TBevel::SetStyle, kBevelStyleNames, TBevelStyle::bsLowered>("Style"),
+    EnumProperty<TBevel, &TBevel::SetShape, kBevelShapeNames>("Shape"),
+    EnumProperty<TBevel, &TBevel::SetStyle, kBevelStyleNames>("Style"),
 };
 
 template <typename T>

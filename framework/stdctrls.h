@@ -21,9 +21,7 @@ class TLabel : public TControl {
   void SetAutoSize(bool value);
   bool Transparent() const { return transparent_; }
   void SetTransparent(bool value);
-  TAlignment Alignment() const { return alignment_; }
   void SetAlignment(TAlignment value);
-  TTextLayout Layout() const { return layout_; }
   void SetLayout(TTextLayout value);
   // The colours painted while a high-contrast theme is on; clNone for the rule of
   // every label: system colours stay, any other background becomes the window
@@ -75,13 +73,11 @@ class TMemo : public TWinControl {
 
   void SetLines(const std::vector<std::wstring>& lines);
 
-  TScrollStyle ScrollBars() const { return scrollBars_; }
   void SetScrollBars(TScrollStyle value) { scrollBars_ = value; }
   bool WordWrap() const { return wordWrap_; }
   void SetWordWrap(bool value) { wordWrap_ = value; }
   bool ReadOnly() const { return readOnly_; }
   void SetReadOnly(bool value);
-  TBorderStyle BorderStyle() const { return borderStyle_; }
   void SetBorderStyle(TBorderStyle value) { borderStyle_ = value; }
   // The selection shows only while the memo has the focus, unless this is false.
   bool HideSelection() const { return hideSelection_; }
@@ -130,7 +126,6 @@ class TListBox : public TWinControl {
   void SetItemHeight(int height);
   std::vector<std::wstring> Items() const;
   void SetItems(const std::vector<std::wstring>& items);
-  TBorderStyle BorderStyle() const { return borderStyle_; }
   void SetBorderStyle(TBorderStyle value) { borderStyle_ = value; }
   void ScaleForDpi(int newDpi, int oldDpi) override;
 
@@ -158,11 +153,8 @@ class TCustomPanel : public TWinControl {
   static const ClassInfo kClassInfo;
   const ClassInfo& ClassType() const override { return kClassInfo; }
 
-  TBevelCut BevelOuter() const { return bevelOuter_; }
   void SetBevelOuter(TBevelCut value);
-  TBevelCut BevelInner() const { return bevelInner_; }
   void SetBevelInner(TBevelCut value);
-  int BevelWidth() const { return bevelWidth_; }
   void SetBevelWidth(int value);
   bool ShowCaption() const { return showCaption_; }
   void SetShowCaption(bool value);
@@ -206,9 +198,7 @@ class TBevel : public TControl {
   static const ClassInfo kClassInfo;
   const ClassInfo& ClassType() const override { return kClassInfo; }
 
-  TBevelShape Shape() const { return shape_; }
   void SetShape(TBevelShape shape);
-  TBevelStyle Style() const { return style_; }
   void SetStyle(TBevelStyle style);
   void Paint(HDC dc) override;
 

@@ -23,6 +23,14 @@ WindowsVersion RealWindowsVersion();
 // the same name beside the executable can never be picked up. Null when absent.
 HMODULE SystemLibrary(const wchar_t* name);
 
+// A function that `module` exports, typed as the caller calls it; null where the
+// module is null or lacks it (older Windows). The caller picks the module: one
+// every process has loaded (GetModuleHandleW) or one from SystemLibrary.
+template <class Fn>
+Fn SystemProc(HMODULE module, const char* name) {
+  return module != nullptr ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
+}
+
 // Creates the folder and its missing parents, after checking that the path can be
 // made full, lies on a drive that is there and, before Windows 10, is short
 // enough; a failed check throws std::runtime_error with its message. Whether the

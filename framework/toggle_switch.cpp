@@ -19,41 +19,23 @@ constexpr EnumName<bool> kReadingOrderNames[] = {{"bdLeftToRight", false}, {"bdR
 
 using Switch = TCustomToggleSwitch;
 
-std::wstring CaptionOn(const Switch& s) { return s.StateCaptions().CaptionOn(); }
 void SetCaptionOn(Switch& s, const std::wstring& text) { s.StateCaptions().SetCaptionOn(text); }
-std::wstring CaptionOff(const Switch& s) { return s.StateCaptions().CaptionOff(); }
 void SetCaptionOff(Switch& s, const std::wstring& text) { s.StateCaptions().SetCaptionOff(text); }
 
-// The state captions are written unless they hold their defaults.
-template <std::wstring (*Get)(const Switch&), void (*Set)(Switch&, const std::wstring&), const wchar_t* Default>
-constexpr PropertyInfo StateCaption(std::string_view name) {
-  return {name, [](TComponent& c, const core::Value& v, EventBinder&) { Set(As<Switch>(c), AsText(v)); },
-          [](const TComponent& c) -> std::optional<core::Value> {
-            const std::wstring text = Get(As<Switch>(c));
-            if (text == Default) return std::nullopt;
-            return core::Value{Narrow(text)};
-          }};
-}
-constexpr wchar_t kOn[] = L"On";
-constexpr wchar_t kOff[] = L"Off";
-
 const PropertyInfo kToggleSwitchProperties[] = {
-    EnumProperty<Switch, &Switch::Alignment, &Switch::SetAlignment, kAlignmentNames, TAlignment::taRightJustify>(
-        "Alignment"),
-    BooleanProperty<Switch, &Switch::AutoSize, &Switch::SetAutoSize, true>("AutoSize"),
-    EnumProperty<Switch, &Switch::RightToLeft, &Switch::SetRightToLeft, kReadingOrderNames, false>("BiDiMode"),
-    ColorProperty<Switch, &Switch::DisabledColor, &Switch::SetDisabledColor, clBtnShadow>("DisabledColor"),
-    ColorProperty<Switch, &Switch::FrameColor, &Switch::SetFrameColor, clWindowText>("FrameColor"),
-    BooleanProperty<TControl, &TControl::ParentColor, &TControl::SetParentColor, false>("ParentColor"),
-    BooleanProperty<Switch, &Switch::ReadOnly, &Switch::SetReadOnly, false>("ReadOnly"),
-    BooleanProperty<Switch, &Switch::ShowStateCaption, &Switch::SetShowStateCaption, true>("ShowStateCaption"),
-    EnumProperty<Switch, &Switch::State, &Switch::SetState, kStateNames, TToggleSwitchState::tssOff>("State"),
-    StateCaption<&CaptionOn, &SetCaptionOn, kOn>("StateCaptions.CaptionOn"),
-    StateCaption<&CaptionOff, &SetCaptionOff, kOff>("StateCaptions.CaptionOff"),
-    IntegerProperty<Switch, &Switch::SwitchHeight, &Switch::SetSwitchHeight, 20>("SwitchHeight"),
-    IntegerProperty<Switch, &Switch::SwitchWidth, &Switch::SetSwitchWidth, 50>("SwitchWidth"),
-    BooleanProperty<TWinControl, &TWinControl::TabStop, &TWinControl::SetTabStop, true>("TabStop"),
-    IntegerProperty<Switch, &Switch::ThumbWidth, &Switch::SetThumbWidth, 15>("ThumbWidth"),
+    EnumProperty<Switch, &Switch::SetAlignment, kAlignmentNames>("Alignment"),
+    BooleanProperty<Switch, &Switch::AutoSize, &Switch::SetAutoSize>("AutoSize"),
+    EnumProperty<Switch, &Switch::SetRightToLeft, kReadingOrderNames>("BiDiMode"),
+    ColorProperty<Switch, &Switch::SetDisabledColor>("DisabledColor"),
+    ColorProperty<Switch, &Switch::SetFrameColor>("FrameColor"),
+    BooleanProperty<Switch, &Switch::ReadOnly, &Switch::SetReadOnly>("ReadOnly"),
+    BooleanProperty<Switch, &Switch::ShowStateCaption, &Switch::SetShowStateCaption>("ShowStateCaption"),
+    EnumProperty<Switch, &Switch::SetState, kStateNames>("State"),
+    TextProperty<Switch, &SetCaptionOn>("StateCaptions.CaptionOn"),
+    TextProperty<Switch, &SetCaptionOff>("StateCaptions.CaptionOff"),
+    IntegerProperty<Switch, &Switch::SetSwitchHeight>("SwitchHeight"),
+    IntegerProperty<Switch, &Switch::SetSwitchWidth>("SwitchWidth"),
+    IntegerProperty<Switch, &Switch::SetThumbWidth>("ThumbWidth"),
 };
 
 }  // namespace

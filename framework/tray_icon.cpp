@@ -33,26 +33,20 @@ TComponent* Reference(EventBinder& binder, const core::Value& v) {
   return found;
 }
 
-template <typename T, T* (TJvTrayIcon::*Get)() const, void (TJvTrayIcon::*Set)(T*)>
+template <typename T, void (TJvTrayIcon::*Set)(T*)>
 constexpr PropertyInfo ReferenceProperty(std::string_view name) {
-  return {name,
-          [](TComponent& c, const core::Value& v, EventBinder& binder) {
+  return {name, [](TComponent& c, const core::Value& v, EventBinder& binder) {
             (As<TJvTrayIcon>(c).*Set)(static_cast<T*>(Reference<T>(binder, v)));
-          },
-          [](const TComponent& c) -> std::optional<core::Value> {
-            const T* target = (As<TJvTrayIcon>(c).*Get)();
-            if (target == nullptr) return std::nullopt;
-            return core::Value{core::Identifier{Narrow(target->Name())}};
           }};
 }
 
 const PropertyInfo kProperties[] = {
-    BooleanProperty<TJvTrayIcon, &TJvTrayIcon::Active, &TJvTrayIcon::SetActive, false>("Active"),
-    ReferenceProperty<TPopupMenu, &TJvTrayIcon::DropDownMenu, &TJvTrayIcon::SetDropDownMenu>("DropDownMenu"),
-    IntegerProperty<TJvTrayIcon, &TJvTrayIcon::IconIndex, &TJvTrayIcon::SetIconIndex, 0>("IconIndex"),
-    ReferenceProperty<TImageList, &TJvTrayIcon::Icons, &TJvTrayIcon::SetIcons>("Icons"),
-    ReferenceProperty<TPopupMenu, &TJvTrayIcon::PopupMenu, &TJvTrayIcon::SetPopupMenu>("PopupMenu"),
-    EventProperty<TJvTrayIcon, &TJvTrayIcon::OnDblClick, "OnDblClick">(),
+    BooleanProperty<TJvTrayIcon, &TJvTrayIcon::Active, &TJvTrayIcon::SetActive>("Active"),
+    ReferenceProperty<TPopupMenu, &TJvTrayIcon::SetDropDownMenu>("DropDownMenu"),
+    IntegerProperty<TJvTrayIcon, &TJvTrayIcon::SetIconIndex>("IconIndex"),
+    ReferenceProperty<TImageList, &TJvTrayIcon::SetIcons>("Icons"),
+    ReferenceProperty<TPopupMenu, &TJvTrayIcon::SetPopupMenu>("PopupMenu"),
+    EventProperty<TJvTrayIcon, &TJvTrayIcon::OnDblClick>("OnDblClick"),
 };
 
 TComponent* Create(TComponent* owner) { return new TJvTrayIcon(owner); }

@@ -1,7 +1,5 @@
 #include "driver.h"
 
-#include <shlobj.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -64,15 +62,6 @@ bool WaitFor(int milliseconds, const std::function<bool()>& done) {
     if (GetTickCount64() >= end) return false;
     Sleep(20);
   }
-}
-
-std::wstring SettingsFilePath(const std::wstring& executableFile) {
-  wchar_t folder[MAX_PATH]{};
-  if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, folder))) {
-    throw std::runtime_error("no roaming application-data folder");
-  }
-  const std::wstring stem = executableFile.substr(0, executableFile.rfind(L'.'));
-  return std::wstring(folder) + L"\\Ostrel Informatique\\Kestrine\\" + stem + L".ini";
 }
 
 Program::Program(Settings settings, const std::wstring& executable, Await await) {
@@ -260,48 +249,6 @@ std::vector<std::wstring> ListItems(HWND list) {
 }
 
 int ListSelection(HWND list) { return static_cast<int>(SendMessageW(list, LB_GETCURSEL, 0, 0)); }
-
-namespace {
-
-// A file handle closed on every path out.
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE handle) : handle_(handle) {}
-  ~FileHandle() {
-    if (valid()) CloseHandle(handle_);
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
-
-}  // namespace
-
-std::optional<std::string> ReadFileBytes(const std::wstring& path) {
-  const FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.valid()) return std::nullopt;
-  std::string bytes;
-  char buffer[4096];
-  DWORD got = 0;
-  while (ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
-  return bytes;
-}
-
-bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
-  for (std::size_t at = path.find(L'\\', 3); at != std::wstring::npos; at = path.find(L'\\', at + 1)) {
-    CreateDirectoryW(path.substr(0, at).c_str(), nullptr);
-  }
-  const FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  DWORD put = 0;
-  return file.valid() &&
-         (bytes.empty() || (WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr) &&
-                            put == bytes.size()));
-}
 
 HWND WaitForMessageBox(DWORD processId, int milliseconds) {
   return WaitForProcessWindow(processId, milliseconds, [](HWND window) { return HasClass(window, L"#32770"); });

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "files.h"
 #include "real_input.h"
 
 namespace dorvane::e2e {
@@ -28,7 +29,9 @@ struct ChildWindow {
 
 // The settings file the program named `executableFile` (a file name such as
 // "Dorvane.exe") uses for this user.
-std::wstring SettingsFilePath(const std::wstring& executableFile = L"Dorvane.exe");
+inline std::wstring SettingsFilePath(const std::wstring& executableFile = L"Dorvane.exe") {
+  return files::SettingsFilePath(executableFile);
+}
 
 // What a start does with the settings file left by earlier tests: all tests of a
 // run share one Wine prefix, so by default each start begins without one.
@@ -94,10 +97,8 @@ int ListSelection(HWND list);
 // same text drawn here.
 bool ShowsText(HWND window, POINT at, const std::wstring& text);
 
-// A file's bytes, or nothing when it cannot be read.
-std::optional<std::string> ReadFileBytes(const std::wstring& path);
-// Replaces a file's bytes, creating its folder when missing; whether it worked.
-bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
+using files::ReadFileBytes;
+using files::WriteFileBytes;
 
 // The first message box (a dialog of the system's class) that process `processId`
 // shows within `milliseconds`, or null.

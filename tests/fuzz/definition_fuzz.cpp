@@ -1,6 +1,6 @@
-// libFuzzer target for window definitions: the input is parsed; what parses is
-// written, parsed again and written again, and its integers go through the limits
-// and the docking and density arithmetic that the program applies to them. Any
+// libFuzzer target for window definitions: the input is parsed, and the integers of
+// what parses go through the limits and the docking and density arithmetic that the
+// program applies to them. Any
 // broken promise aborts, so that libFuzzer keeps the input.
 
 #include <cstddef>
@@ -133,17 +133,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   Check(Depth(node) <= kMaxDefinitionDepth, "nesting stays within its limit");
-
-  std::string written;
-  try {
-    written = WriteDefinition(node);
-  } catch (const std::invalid_argument&) {
-    Check(false, "whatever parses can be written");
-  }
-  for (char c : written) Check(static_cast<unsigned char>(c) < 0x80, "written text is ASCII");
-  const Node again = ParseDefinition(written);
-  Check(again == node, "written text parses to the same tree");
-  Check(WriteDefinition(again) == written, "writing is stable");
 
   CheckLayout(node);
   return 0;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/ini.h"
+#include "tests/common/latin1.h"
 
 namespace {
 
@@ -25,17 +26,8 @@ void Check(bool condition, const char* promise) {
   std::abort();
 }
 
-std::u16string Latin1ToUtf16(std::string_view bytes) {
-  std::u16string text;
-  for (char c : bytes) text += static_cast<char16_t>(static_cast<unsigned char>(c));
-  return text;
-}
-
-std::string Utf16ToLatin1(std::u16string_view text) {
-  std::string bytes;
-  for (char16_t c : text) bytes += c <= 0xFF ? static_cast<char>(c) : '?';
-  return bytes;
-}
+using dorvane::latin1::Latin1ToUtf16;
+using dorvane::latin1::Utf16ToLatin1;
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -108,34 +107,6 @@ TEST(DefinitionTextTest, RealisticWindowParsesToTheExpectedTree) {
   EXPECT_EQ(parse_ok(realistic_window), realistic_window_tree());
 }
 
-TEST(DefinitionTextTest, RealisticWindowSurvivesWriteAndReparse) {
-  const Node tree = realistic_window_tree();
-  const std::string written = WriteDefinition(tree);
-  EXPECT_EQ(parse_ok(written), tree) << written;
-  // A second pass must not drift (e.g. re-splitting or re-escaping).
-  EXPECT_EQ(WriteDefinition(parse_ok(written)), written);
-}
-
-TEST(DefinitionTextTest, WriterUsesTheConventionalLayout) {
-  const Node tree{"Main",
-                  "TForm",
-                  {{"Caption", "Caf" + e_acute},
-                   {"Lines.Strings", TextList{{"a", "b"}}},
-                   {"Style", IdentifierSet{{"fsBold", "fsItalic"}}}},
-                  {Node{"Child", "TPanel", {{"Left", integer(-3)}}, {}}}};
-  EXPECT_EQ(WriteDefinition(tree),
-            "object Main: TForm\n"
-            "  Caption = 'Caf'#233\n"
-            "  Lines.Strings = (\n"
-            "    'a'\n"
-            "    'b')\n"
-            "  Style = [fsBold, fsItalic]\n"
-            "  object Child: TPanel\n"
-            "    Left = -3\n"
-            "  end\n"
-            "end\n");
-}
-
 TEST(DefinitionTextTest, CrLfTabsBlankLinesAndByteOrderMarkAreAccepted) {
   std::string crlf = "\xEF\xBB\xBF\r\n";
   for (char c : realistic_window) {
@@ -162,7 +133,6 @@ TEST(DefinitionTextTest, KeywordsIgnoreCaseAndNameFollowedByEqualsIsAlwaysAPrope
                      "  END\n"
                      "End\n"),
             expected);
-  EXPECT_EQ(parse_ok(WriteDefinition(expected)), expected);
 }
 
 TEST(DefinitionTextTest, NumbersParseAtTheirLimits) {
@@ -182,6 +152,12 @@ TEST(DefinitionTextTest, NumbersParseAtTheirLimits) {
       {"-2.5E-3", -2.5e-3},
       {"1e3", 1000.0},
       {"1E+3", 1000.0},
+      // Reals read exactly, to the ends of the double range.
+      {"0.1", 0.1},
+      {"0.333333333333333314829616256247", 1.0 / 3.0},
+      {"5E-324", 5e-324},
+      {"1.7976931348623157E308", std::numeric_limits<double>::max()},
+      {"123456789012345680.0", 123456789012345678.0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(parse_value(c.text), c.expected) << c.text;
@@ -206,6 +182,10 @@ TEST(DefinitionTextTest, StringPiecesAndCharacterCodesCombine) {
       {"'a' + #66 +\n\n    'c'", "aBc"},
       {"'x' + '' + ''", "x"},
       {"'tab\there'", "tab\there"},
+      {"'nul'#0'inside'", std::string("nul\0inside", 10)},
+      {"#1114111", "\xF4\x8F\xBF\xBF"},  // U+10FFFF
+      {"'\xE6\x97\xA5\xE6\x9C\xAC'", "\xE6\x97\xA5\xE6\x9C\xAC"},  // UTF-8 kept as it is
+      {"'9'#233'9'", "9" + e_acute + "9"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(parse_value(c.text), Value{c.expected}) << c.text;
@@ -313,7 +293,6 @@ Node nested_node(std::size_t levels) {
 
 TEST(DefinitionTextTest, NestingIsLimitedInBothDirections) {
   EXPECT_EQ(parse_ok(nested_objects(kMaxDefinitionDepth)), nested_node(kMaxDefinitionDepth));
-  EXPECT_NO_THROW(WriteDefinition(nested_node(kMaxDefinitionDepth)));
 
   try {
     ParseDefinition(nested_objects(kMaxDefinitionDepth + 1));
@@ -323,113 +302,6 @@ TEST(DefinitionTextTest, NestingIsLimitedInBothDirections) {
   }
   // Must fail fast rather than exhaust the stack on hostile input.
   EXPECT_THROW(ParseDefinition(nested_objects(200000)), DefinitionParseError);
-
-  EXPECT_THROW(WriteDefinition(nested_node(kMaxDefinitionDepth + 1)), std::invalid_argument);
-}
-
-bool is_printable_ascii_with_newlines(const std::string& text) {
-  for (char c : text) {
-    if (c != '\n' && (c < 0x20 || c > 0x7E)) return false;
-  }
-  return true;
-}
-
-std::size_t longest_line(const std::string& text) {
-  std::size_t longest = 0;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    longest = std::max(longest, end - start);
-    start = end + 1;
-  }
-  return longest;
-}
-
-TEST(DefinitionTextTest, AwkwardStringsRoundTripAsBoundedAscii) {
-  std::string every_byte_value;
-  for (char32_t cp = 1; cp < 0x80; ++cp) every_byte_value += static_cast<char>(cp);
-  std::string mixed_long;
-  for (int i = 0; i < 300; ++i) mixed_long += "ab'" + e_acute + "\n#" + grinning_face;
-
-  const std::vector<std::string> strings = {
-      "",
-      "'",
-      "''",
-      "it's",
-      "#39",
-      "'#",
-      " leading and trailing ",
-      "a\tb\r\nc",
-      std::string("nul\0inside", 10),
-      std::string(1, '\0'),
-      "\x7F",
-      e_acute,
-      "\xE6\x97\xA5\xE6\x9C\xAC",  // two CJK ideographs
-      grinning_face,
-      "\xF4\x8F\xBF\xBF",   // U+10FFFF
-      "9" + e_acute + "9",  // a digit after a #nnn code must not merge into it
-      every_byte_value,
-      std::string(1000, 'x'),
-      std::string(1000, '\''),
-      std::string(1000, '\x01'),
-      mixed_long,
-  };
-  for (const std::string& s : strings) {
-    const Node tree{"A", "T", {{"Text", s}, {"Lines", TextList{{s, s}}}}, {}};
-    const std::string written = WriteDefinition(tree);
-    EXPECT_EQ(parse_ok(written), tree) << written;
-    EXPECT_TRUE(is_printable_ascii_with_newlines(written)) << written;
-    EXPECT_LE(longest_line(written), 80u) << written;
-  }
-}
-
-TEST(DefinitionTextTest, RealsRoundTripExactlyAndStayReal) {
-  const double reals[] = {0.0,
-                          1.0,
-                          -2.0,
-                          0.1,
-                          1.0 / 3.0,
-                          1e300,
-                          -1e-300,
-                          5e-324,
-                          1e21,
-                          123456789012345678.0,
-                          std::numeric_limits<double>::max()};
-  for (double r : reals) {
-    const Node tree{"A", "T", {{"R", r}}, {}};
-    EXPECT_EQ(parse_ok(WriteDefinition(tree)), tree) << WriteDefinition(tree);
-  }
-}
-
-TEST(DefinitionTextTest, WriterRejectsNodesWithoutATextualForm) {
-  const auto with_property = [](std::string name, Value value) {
-    return Node{"A", "T", {{std::move(name), std::move(value)}}, {}};
-  };
-  const Node invalid[] = {
-      Node{"", "T", {}, {}},
-      Node{"A", "", {}, {}},
-      Node{"1A", "T", {}, {}},
-      Node{"A", "T.U", {}, {}},
-      Node{"A", "T", {}, {Node{"B", "Bad Class", {}, {}}}},
-      with_property("", integer(1)),
-      with_property("Font..Style", integer(1)),
-      with_property("Font.", integer(1)),
-      with_property("Caf\xC3\xA9", integer(1)),
-      with_property("X", Identifier{""}),
-      with_property("X", Identifier{"two words"}),
-      with_property("X", Identifier{"'quoted'"}),
-      with_property("X", IdentifierSet{{"a.b"}}),
-      with_property("X", IdentifierSet{{""}}),
-      with_property("X", std::string("\xFF")),
-      with_property("X", std::string("\xED\xA0\x80")),
-      with_property("X", TextList{{"ok", "\xC3"}}),
-      with_property("X", std::numeric_limits<double>::quiet_NaN()),
-      with_property("X", std::numeric_limits<double>::infinity()),
-  };
-  for (const Node& node : invalid) {
-    EXPECT_THROW(WriteDefinition(node), std::invalid_argument);
-  }
 }
 
 }  // namespace

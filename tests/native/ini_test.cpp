@@ -12,21 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/latin1.h"
+
 namespace dorvane::core {
 namespace {
 
-// Stands in for the system code page.
-std::u16string Latin1ToUtf16(std::string_view bytes) {
-  std::u16string text;
-  for (char c : bytes) text += static_cast<char16_t>(static_cast<unsigned char>(c));
-  return text;
-}
-
-std::string Utf16ToLatin1(std::u16string_view text) {
-  std::string bytes;
-  for (char16_t c : text) bytes += c <= 0xFF ? static_cast<char>(c) : '?';
-  return bytes;
-}
+using latin1::Latin1ToUtf16;
+using latin1::Utf16ToLatin1;
 
 DecodedText Decode(std::string_view bytes) { return DecodeText(bytes, Latin1ToUtf16); }
 std::string Encode(std::u16string_view text, TextEncoding encoding) {

@@ -244,78 +244,22 @@ end)");
   EXPECT_EQ(fw::HandleCounts::Live(fw::HandleKind::GdiObject), gdiBefore);
 }
 
-const core::Property* FindProperty(const core::Node& node, std::string_view name) {
-  for (const core::Property& p : node.properties) {
-    if (p.name == name) return &p;
-  }
-  return nullptr;
-}
-
-const core::Node* FindNode(const core::Node& node, std::string_view name) {
-  if (node.name == name) return &node;
-  for (const core::Node& child : node.children) {
-    if (const core::Node* found = FindNode(child, name)) return found;
-  }
-  return nullptr;
-}
-
-TEST_F(FrameworkTest, WrittenDefinitionsHoldOnlyWhatDiffersFromTheDeclaredDefaults) {
+TEST_F(FrameworkTest, DefinitionsSetWhatTheyStateAndLeaveTheRestAsConstructed) {
+  // The switch's constructor turns AutoSize off, and nothing here turns it back on.
   FormPtr form = NewForm();
-  form->Load(R"(object Form1: TTestForm
-  object Switch1: TOstrel_ToggleSwitch
-  end
-  object Label1: TLabel
-  end
-  object Panel1: TOstrel_TitledPanel
-    Title = 'Log action'
-  end
-end)");
-  auto& toggle = fw::FindRequired<components::TOstrel_ToggleSwitch>(*form, L"Switch1");
-  toggle.SetAutoSize(true);
-  fw::FindRequired<fw::TLabel>(*form, L"Label1").SetCaption(L"");
-  const core::Node written = fw::WriteComponentTree(*form);
+  form->Load("object Form1: TTestForm\n  object Switch1: TOstrel_ToggleSwitch\n  end\nend");
+  EXPECT_FALSE(fw::FindRequired<components::TOstrel_ToggleSwitch>(*form, L"Switch1").AutoSize());
 
-  const core::Node* switchNode = FindNode(written, "Switch1");
-  ASSERT_NE(switchNode, nullptr);
-  EXPECT_EQ(FindProperty(*switchNode, "AutoSize"), nullptr) << "true is the declared default";
-  EXPECT_EQ(FindProperty(*switchNode, "IsOn"), nullptr);
-  EXPECT_EQ(FindProperty(*switchNode, "Checked"), nullptr);
-  EXPECT_EQ(FindProperty(*switchNode, "Caption"), nullptr) << "an empty text is left out";
-  EXPECT_EQ(FindProperty(*switchNode, "ThumbOnColor"), nullptr);
-  ASSERT_NE(FindProperty(*switchNode, "OuiNon"), nullptr) << "never empty, so always written";
-  EXPECT_EQ(FindProperty(*switchNode, "OuiNon")->value, core::Value{std::string("N")});
-  EXPECT_EQ(FindProperty(*FindNode(written, "Label1"), "Caption"), nullptr);
-  const core::Node* panelNode = FindNode(written, "Panel1");
-  ASSERT_NE(FindProperty(*panelNode, "Title"), nullptr);
-  EXPECT_EQ(FindProperty(*panelNode, "ShowCaption"), nullptr) << "false is the titled panel's own default";
-  EXPECT_EQ(FindProperty(*panelNode, "TitleHeight"), nullptr);
-
-  // Loaded again, the switch comes out with AutoSize off: its constructor turns
-  // it off and nothing in the definition turns it back on.
-  form.reset();
-  FormPtr again = NewForm();
-  again->Load(core::WriteDefinition(written));
-  EXPECT_FALSE(fw::FindRequired<components::TOstrel_ToggleSwitch>(*again, L"Switch1").AutoSize());
-}
-
-TEST_F(FrameworkTest, TheMainWindowWrittenAndReadBackWritesTheSameDefinition) {
   ProgramFixture program;
-  core::Node written = fw::WriteComponentTree(program.Form());
-  const core::Node* sound = FindNode(written, "ToggleSwitchMakeSoundOnScreenChange");
-  ASSERT_NE(sound, nullptr);
-  EXPECT_EQ(FindProperty(*sound, "State")->value, core::Value{core::Identifier{"tssOn"}});
-  EXPECT_EQ(FindProperty(*sound, "AutoSize")->value, core::Value{core::Identifier{"False"}});
-  EXPECT_EQ(FindProperty(*sound, "ThumbOnColor")->value, core::Value{core::Identifier{"clLime"}});
-  EXPECT_EQ(FindProperty(*FindNode(written, "TitledPanelParameters"), "Title")->value,
-            core::Value{std::string("Param\xC3\xA8trage")});
-  EXPECT_EQ(FindProperty(*FindNode(written, "ToggleSwitchKeepApplicationOnTop"), "OnClick")->value,
-            core::Value{core::Identifier{"ToggleSwitchKeepApplicationOnTopClick"}});
-
-  written.className = "TTestForm";
-  FormPtr copy = NewForm();
-  copy->Load(core::WriteDefinition(written));
-  core::Node rewritten = fw::WriteComponentTree(*copy);
-  EXPECT_EQ(core::WriteDefinition(rewritten), core::WriteDefinition(written));
+  const auto& sound =
+      fw::FindRequired<components::TOstrel_ToggleSwitch>(program.Form(), L"ToggleSwitchMakeSoundOnScreenChange");
+  EXPECT_EQ(sound.State(), fw::TToggleSwitchState::tssOn);
+  EXPECT_FALSE(sound.AutoSize());
+  EXPECT_EQ(sound.ThumbOnColor(), fw::clLime);
+  EXPECT_EQ(fw::FindRequired<components::TOstrel_TitledPanel>(program.Form(), L"TitledPanelParameters").Title(),
+            L"Param\u00E8trage");
+  EXPECT_TRUE(fw::FindRequired<components::TOstrel_ToggleSwitch>(program.Form(), L"ToggleSwitchKeepApplicationOnTop")
+                  .OnClick);
 }
 
 // ---------------------------------------------------------------------------
@@ -537,12 +481,6 @@ end)");
   EXPECT_EQ(GetWindow(form->Handle(), GW_CHILD), hiding.Handle()) << "first in tab order, as before";
   other.SetFocus();
   EXPECT_GT(PrintedPixels(hiding.Handle(), highlight), 0);
-
-  const core::Node written = fw::WriteComponentTree(*form);
-  EXPECT_EQ(FindProperty(*FindNode(written, "Hiding"), "HideSelection")->value, fw::BooleanValue(false));
-  hiding.SetHideSelection(true);
-  EXPECT_EQ(FindProperty(*FindNode(fw::WriteComponentTree(*form), "Hiding"), "HideSelection"), nullptr)
-      << "true is the declared default";
 }
 
 }  // namespace

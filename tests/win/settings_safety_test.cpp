@@ -25,25 +25,6 @@ namespace {
 using Storage = fw::TJvAppIniFileStorage;
 using StoragePtr = std::unique_ptr<Storage, fw::ComponentDeleter>;
 
-// A file's bytes, read with every sharing allowed, as another program would.
-std::optional<std::string> Bytes(const std::wstring& path) {
-  fw::UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, 0, nullptr));
-  if (!file) return std::nullopt;
-  std::string bytes;
-  char buffer[4096];
-  DWORD got = 0;
-  while (ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
-  return bytes;
-}
-
-bool Put(const std::wstring& path, const std::string& bytes) {
-  fw::UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  DWORD put = 0;
-  return file && (bytes.empty() || (WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr) &&
-                                    put == bytes.size()));
-}
-
 // The names in a folder, sorted, without "." and "..".
 std::vector<std::wstring> Listing(const std::wstring& folder) {
   std::vector<std::wstring> names;
@@ -230,7 +211,7 @@ TEST_F(SettingsSafetyTest, StrangeFilesAtTheSettingsPathKeepWhatTheUserHas) {
   const Case cases[] = {
       {"held by another program that lets others write and delete it but not read it",
        [&] {
-         if (!Put(path_, kOriginal)) return testing::AssertionFailure() << "cannot write";
+         if (!WriteFileBytes(path_, kOriginal)) return testing::AssertionFailure() << "cannot write";
          held.reset(CreateFileW(path_.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, 0, nullptr));
          return held ? testing::AssertionSuccess() : testing::AssertionFailure() << "cannot hold the file";
@@ -238,12 +219,12 @@ TEST_F(SettingsSafetyTest, StrangeFilesAtTheSettingsPathKeepWhatTheUserHas) {
        "Cannot open file ",
        [&] {
          held.reset();
-         EXPECT_EQ(Bytes(path_), kOriginal);
+         EXPECT_EQ(ReadFileBytes(path_), kOriginal);
          EXPECT_EQ(Listing(folder_), Names{L"Dorvane.ini"});
        }},
       {"a folder",
        [&] {
-         if (!CreateDirectoryW(path_.c_str(), nullptr) || !Put(path_ + L"\\notes.txt", "mine")) {
+         if (!CreateDirectoryW(path_.c_str(), nullptr) || !WriteFileBytes(path_ + L"\\notes.txt", "mine")) {
            return testing::AssertionFailure() << "cannot make the folder";
          }
          return testing::AssertionSuccess();
@@ -252,17 +233,19 @@ TEST_F(SettingsSafetyTest, StrangeFilesAtTheSettingsPathKeepWhatTheUserHas) {
        [&] {
          EXPECT_TRUE(GetFileAttributesW(path_.c_str()) & FILE_ATTRIBUTE_DIRECTORY);
          EXPECT_EQ(Listing(path_), Names{L"notes.txt"});
-         EXPECT_EQ(Bytes(path_ + L"\\notes.txt"), "mine");
+         EXPECT_EQ(ReadFileBytes(path_ + L"\\notes.txt"), "mine");
          EXPECT_EQ(Listing(folder_), Names{L"Dorvane.ini"});
        }},
       {"a link to a file elsewhere: written through, the link kept",
        [&] {
-         if (!Put(elsewhere_ + L"\\Synced.ini", kOriginal)) return testing::AssertionFailure() << "cannot write";
+         if (!WriteFileBytes(elsewhere_ + L"\\Synced.ini", kOriginal)) {
+           return testing::AssertionFailure() << "cannot write";
+         }
          return MakeLink(path_, elsewhere_ + L"\\Synced.ini");
        },
        "",
        [&] {
-         EXPECT_EQ(Bytes(elsewhere_ + L"\\Synced.ini"), kChanged);
+         EXPECT_EQ(ReadFileBytes(elsewhere_ + L"\\Synced.ini"), kChanged);
          EXPECT_EQ(FinalPath(path_), FinalPath(elsewhere_ + L"\\Synced.ini")) << "the link was replaced";
          EXPECT_EQ(Listing(folder_), Names{L"Dorvane.ini"});
          EXPECT_EQ(Listing(elsewhere_), Names{L"Synced.ini"});
@@ -270,20 +253,20 @@ TEST_F(SettingsSafetyTest, StrangeFilesAtTheSettingsPathKeepWhatTheUserHas) {
        true},
       {"a link to a folder",
        [&] {
-         if (!Put(elsewhere_ + L"\\notes.txt", "mine")) return testing::AssertionFailure() << "cannot write";
+         if (!WriteFileBytes(elsewhere_ + L"\\notes.txt", "mine")) return testing::AssertionFailure() << "cannot write";
          return MakeLink(path_, elsewhere_);
        },
        "Cannot open file ",
        [&] {
          EXPECT_EQ(FinalPath(path_), FinalPath(elsewhere_)) << "the link was replaced";
          EXPECT_EQ(Listing(elsewhere_), Names{L"notes.txt"});
-         EXPECT_EQ(Bytes(elsewhere_ + L"\\notes.txt"), "mine");
+         EXPECT_EQ(ReadFileBytes(elsewhere_ + L"\\notes.txt"), "mine");
          EXPECT_EQ(Listing(folder_), Names{L"Dorvane.ini"});
        },
        true},
       {"hidden and system",
        [&] {
-         if (!Put(path_, kOriginal) ||
+         if (!WriteFileBytes(path_, kOriginal) ||
              !SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) {
            return testing::AssertionFailure() << "cannot write";
          }
@@ -291,7 +274,7 @@ TEST_F(SettingsSafetyTest, StrangeFilesAtTheSettingsPathKeepWhatTheUserHas) {
        },
        "",
        [&] {
-         EXPECT_EQ(Bytes(path_), kChanged);
+         EXPECT_EQ(ReadFileBytes(path_), kChanged);
          const DWORD attributes = GetFileAttributesW(path_.c_str());
          EXPECT_EQ(attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE),
                    static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE));
@@ -299,14 +282,14 @@ TEST_F(SettingsSafetyTest, StrangeFilesAtTheSettingsPathKeepWhatTheUserHas) {
        }},
       {"read-only",
        [&] {
-         if (!Put(path_, kOriginal) || !SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_READONLY)) {
+         if (!WriteFileBytes(path_, kOriginal) || !SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_READONLY)) {
            return testing::AssertionFailure() << "cannot write";
          }
          return testing::AssertionSuccess();
        },
        "",
        [&] {
-         EXPECT_EQ(Bytes(path_), kOriginal);
+         EXPECT_EQ(ReadFileBytes(path_), kOriginal);
          EXPECT_TRUE(GetFileAttributesW(path_.c_str()) & FILE_ATTRIBUTE_READONLY);
          EXPECT_EQ(Listing(folder_), Names{L"Dorvane.ini"});
        }},
@@ -315,24 +298,24 @@ TEST_F(SettingsSafetyTest, StrangeFilesAtTheSettingsPathKeepWhatTheUserHas) {
          failures.emplace([](fw::FileStep step) -> DWORD {
            return step == fw::FileStep::CreateTemporary ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
          });
-         return Put(path_, kOriginal + "; a longer file than the new one\r\n")
+         return WriteFileBytes(path_, kOriginal + "; a longer file than the new one\r\n")
                     ? testing::AssertionSuccess()
                     : testing::AssertionFailure() << "cannot write";
        },
        "",
        [&] {
          failures.reset();
-         EXPECT_EQ(Bytes(path_), kChanged) << "rewritten in place, its end cut";
+         EXPECT_EQ(ReadFileBytes(path_), kChanged) << "rewritten in place, its end cut";
          EXPECT_EQ(Listing(folder_), Names{L"Dorvane.ini"});
        }},
       {"a UTF-8 file with its mark, emptied and then written",
        [&] {
-         return Put(path_, "\xEF\xBB\xBF; only a comment\r\n") ? testing::AssertionSuccess()
-                                                                  : testing::AssertionFailure() << "cannot write";
+         return WriteFileBytes(path_, "\xEF\xBB\xBF; only a comment\r\n") ? testing::AssertionSuccess()
+                                                                          : testing::AssertionFailure() << "cannot write";
        },
        "",
        [&] {
-         EXPECT_EQ(Bytes(path_), "\xEF\xBB\xBF[FrmMain]\r\nToggleSwitchLogMouseAction_Checked=FALSE\r\n\r\n");
+         EXPECT_EQ(ReadFileBytes(path_), "\xEF\xBB\xBF[FrmMain]\r\nToggleSwitchLogMouseAction_Checked=FALSE\r\n\r\n");
        }},
       {"a read that fails in the middle of the file",
        [&] {
@@ -340,12 +323,13 @@ TEST_F(SettingsSafetyTest, StrangeFilesAtTheSettingsPathKeepWhatTheUserHas) {
            // The second part of every read: a bad spot on the disk.
            return step == fw::FileStep::Read && ++reads % 2 == 0 ? ERROR_CRC : ERROR_SUCCESS;
          });
-         return Put(path_, large) ? testing::AssertionSuccess() : testing::AssertionFailure() << "cannot write";
+         return WriteFileBytes(path_, large) ? testing::AssertionSuccess()
+                                             : testing::AssertionFailure() << "cannot write";
        },
        "Cannot read file ",
        [&] {
          failures.reset();
-         EXPECT_TRUE(Bytes(path_) == large) << "the file changed";
+         EXPECT_TRUE(ReadFileBytes(path_) == large) << "the file changed";
          EXPECT_EQ(Listing(folder_), Names{L"Dorvane.ini"});
        }},
   };
@@ -378,14 +362,14 @@ TEST_F(SettingsSafetyTest, StrangeFilesAtTheSettingsPathKeepWhatTheUserHas) {
 }
 
 TEST_F(SettingsSafetyTest, AnEmptiedStoreWritesTheMarkAloneAndKeepsTheEncoding) {
-  ASSERT_TRUE(Put(path_, std::string("\xFF\xFE;\0x\0\r\0\n\0", 10)));
+  ASSERT_TRUE(WriteFileBytes(path_, std::string("\xFF\xFE;\0x\0\r\0\n\0", 10)));
   std::string error;
   StoragePtr storage = Open(path_, error);
   ASSERT_EQ(error, "");
   storage->Flush();
-  EXPECT_EQ(Bytes(path_), std::string("\xFF\xFE", 2));
+  EXPECT_EQ(ReadFileBytes(path_), std::string("\xFF\xFE", 2));
   storage->WriteString(L"A\\K", L"v");
-  EXPECT_EQ(Bytes(path_), std::string("\xFF\xFE[\0A\0]\0\r\0\n\0K\0=\0v\0\r\0\n\0\r\0\n\0", 26));
+  EXPECT_EQ(ReadFileBytes(path_), std::string("\xFF\xFE[\0A\0]\0\r\0\n\0K\0=\0v\0\r\0\n\0\r\0\n\0", 26));
 }
 
 TEST_F(SettingsSafetyTest, ADeviceIsNeitherReadNorReplaced) {
@@ -402,13 +386,13 @@ TEST_F(SettingsSafetyTest, ADeviceIsNeitherReadNorReplaced) {
 // then fails. The store keeps what it had and writes nothing over the newer file,
 // and the next look reads again.
 TEST_F(SettingsSafetyTest, AReloadThatFailsWritesNothingAndTheNextLookReadsAgain) {
-  ASSERT_TRUE(Put(path_, kOriginal));
+  ASSERT_TRUE(WriteFileBytes(path_, kOriginal));
   std::string error;
   StoragePtr storage = Open(path_, error);
   ASSERT_EQ(error, "");
   const std::string newer = "[FrmMain]\r\nFormVersion=5\r\n\r\n";
   Sleep(20);
-  ASSERT_TRUE(Put(path_, newer));
+  ASSERT_TRUE(WriteFileBytes(path_, newer));
   {
     const FileStepFailures failing(
         [](fw::FileStep step) -> DWORD { return step == fw::FileStep::Read ? ERROR_CRC : ERROR_SUCCESS; });
@@ -418,24 +402,24 @@ TEST_F(SettingsSafetyTest, AReloadThatFailsWritesNothingAndTheNextLookReadsAgain
   }
   EXPECT_TRUE(storage->Unread());
   storage->Flush();
-  EXPECT_EQ(Bytes(path_), newer) << "written over a file it could not read";
+  EXPECT_EQ(ReadFileBytes(path_), newer) << "written over a file it could not read";
   EXPECT_EQ(storage->ReadInteger(L"FrmMain\\FormVersion", -1), 5) << "the next look did not read again";
   EXPECT_FALSE(storage->Unread());
   storage->WriteInteger(L"FrmMain\\FormVersion", 6);
-  EXPECT_EQ(Bytes(path_), "[FrmMain]\r\nFormVersion=6\r\n\r\n");
+  EXPECT_EQ(ReadFileBytes(path_), "[FrmMain]\r\nFormVersion=6\r\n\r\n");
 }
 
 // A failed rename that took the old file with it (as Wine's ReplaceFileW may): the
 // complete new file, still in the temporary file, is put in its place.
 TEST_F(SettingsSafetyTest, ARenameThatFailsAfterTheOldFileWentPutsTheNewFileInPlace) {
-  ASSERT_TRUE(Put(path_, kOriginal));
+  ASSERT_TRUE(WriteFileBytes(path_, kOriginal));
   const FileStepFailures failing([this](fw::FileStep step) -> DWORD {
     if (step != fw::FileStep::Replace) return ERROR_SUCCESS;
     DeleteFileW(path_.c_str());
     return ERROR_UNABLE_TO_MOVE_REPLACEMENT;
   });
   EXPECT_TRUE(fw::ReplaceFileContents(path_, kChanged));
-  EXPECT_EQ(Bytes(path_), kChanged);
+  EXPECT_EQ(ReadFileBytes(path_), kChanged);
   EXPECT_EQ(Listing(folder_), Names{L"Dorvane.ini"});
 }
 
@@ -443,7 +427,7 @@ TEST_F(SettingsSafetyTest, ARenameThatFailsAfterTheOldFileWentPutsTheNewFileInPl
 // save that succeeds; newer ones may be another running copy's save, and the
 // files of others stay.
 TEST_F(SettingsSafetyTest, TheNextSuccessfulSaveRemovesTheTemporaryFilesThatEarlierRunsLeft) {
-  ASSERT_TRUE(Put(path_, kOriginal));
+  ASSERT_TRUE(WriteFileBytes(path_, kOriginal));
   FILETIME now{};
   GetSystemTimeAsFileTime(&now);
   ULARGE_INTEGER hourAgo{};
@@ -462,7 +446,7 @@ TEST_F(SettingsSafetyTest, TheNextSuccessfulSaveRemovesTheTemporaryFilesThatEarl
   };
   for (const Left& file : files) {
     const std::wstring path = folder_ + L"\\" + file.name;
-    ASSERT_TRUE(Put(path, "left"));
+    ASSERT_TRUE(WriteFileBytes(path, "left"));
     if (file.old) {
       fw::UniqueFile handle(CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr));
       ASSERT_TRUE(SetFileTime(handle.get(), &before, &before, &before));
@@ -482,7 +466,7 @@ TEST_F(SettingsSafetyTest, TheNextSuccessfulSaveRemovesTheTemporaryFilesThatEarl
   }
   std::sort(kept.begin(), kept.end());
   EXPECT_EQ(Listing(folder_), kept);
-  EXPECT_EQ(Bytes(path_), kChanged);
+  EXPECT_EQ(ReadFileBytes(path_), kChanged);
 }
 
 // A reader (another copy of the program, a backup, the user's editor) that looks
@@ -492,7 +476,7 @@ TEST_F(SettingsSafetyTest, APollerNeverFindsTheFileMissingOrPartialDuringAThousa
   for (int i = 0; i < 10; ++i) longer += "Key" + std::to_string(i) + "=" + std::string(200, 'x') + "\r\n";
   longer += "\r\n";
   const std::string versions[] = {kOriginal, longer};
-  ASSERT_TRUE(Put(path_, kOriginal));
+  ASSERT_TRUE(WriteFileBytes(path_, kOriginal));
   std::atomic<bool> stop{false};
   std::atomic<int> looks{0};
   std::atomic<int> missing{0};
@@ -507,7 +491,7 @@ TEST_F(SettingsSafetyTest, APollerNeverFindsTheFileMissingOrPartialDuringAThousa
       // Reading holds the file open, which under Wine makes the rename fail: one
       // look in sixteen reads, and then leaves the saver a moment.
       if (looks % 16 != 0) continue;
-      const std::optional<std::string> bytes = Bytes(path_);
+      const std::optional<std::string> bytes = ReadFileBytes(path_);
       if (!bytes) {
         ++missing;
       } else if (*bytes != versions[0] && *bytes != versions[1]) {

@@ -1,7 +1,5 @@
 #include "support.h"
 
-#include <shlobj.h>
-
 #include "core/definition_text.h"
 #include "framework/loader.h"
 
@@ -22,28 +20,10 @@ void PumpMessages(int milliseconds, const std::function<bool()>& done) {
   }
 }
 
-std::optional<std::string> ReadFileBytes(const std::wstring& path) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-  LARGE_INTEGER size{};
-  GetFileSizeEx(file, &size);
-  std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
-  DWORD got = 0;
-  const BOOL read = bytes.empty() || ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
-  CloseHandle(file);
-  if (!read) return std::nullopt;
-  bytes.resize(got);
-  return bytes;
-}
-
 std::wstring SettingsFilePath() {
-  wchar_t folder[MAX_PATH]{};
-  SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, folder);
   std::wstring executable(MAX_PATH, L'\0');
   executable.resize(GetModuleFileNameW(nullptr, executable.data(), MAX_PATH));
-  std::wstring name = executable.substr(executable.find_last_of(L"\\/") + 1);
-  name = name.substr(0, name.rfind(L'.')) + L".ini";
-  return std::wstring(folder) + L"\\Ostrel Informatique\\Kestrine\\" + name;
+  return files::SettingsFilePath(executable);
 }
 
 ProgramFixture::ProgramFixture(Settings settings, Shell shell)

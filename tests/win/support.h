@@ -18,6 +18,7 @@
 #include "framework/forms.h"
 #include "framework/ini_storage.h"
 #include "framework/tray_icon.h"
+#include "files.h"
 #include "real_input.h"
 
 namespace dorvane::test {
@@ -25,8 +26,9 @@ namespace dorvane::test {
 // Retrieves and dispatches messages for `milliseconds`, or until `done` is true.
 void PumpMessages(int milliseconds, const std::function<bool()>& done = nullptr);
 
-// A whole file's bytes; nothing when it cannot be opened.
-std::optional<std::string> ReadFileBytes(const std::wstring& path);
+// A file's bytes read and written as another program would (files.h).
+using files::ReadFileBytes;
+using files::WriteFileBytes;
 
 // The settings file that this test executable uses, as the data module names it.
 std::wstring SettingsFilePath();
