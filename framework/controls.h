@@ -228,7 +228,7 @@ class TWinControl : public TControl {
 
  private:
   friend class TControl;
-  static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
   void InsertControl(TControl* control);
   void RemoveControl(TControl* control);
   TControl* ControlAt(int x, int y) const;
