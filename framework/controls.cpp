@@ -279,8 +279,8 @@ void TWinControl::CreateWindowHandle() {
   ownClass_ = params.className == nullptr;
   if (ownClass_) {
     // Our class's procedure takes the control from the creation parameters at
-    // WM_NCCREATE: the control sees the window's messages from the first one on,
-    // WM_CREATE and the first WM_SIZE included.
+    // WM_NCCREATE: the control hears the whole creation, WM_CREATE and a child's
+    // first WM_SIZE included.
     RegisterWindowClass(&WindowProcedure);
     defaultProc_ = DefWindowProcW;
   }
