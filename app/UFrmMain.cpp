@@ -125,8 +125,8 @@ fw::TNotifyEvent TFrmMain::FindNotifyHandler(std::string_view name) {
       {"JvTrayIconDblClick", &TFrmMain::JvTrayIconDblClick},
       {"ActionRestoreExecute", &TFrmMain::ActionRestoreExecute},
   };
-  for (const auto& [handlerName, handler] : handlers) {
-    if (handlerName == name) return [this, handler](fw::TComponent* sender) { (this->*handler)(sender); };
+  for (const auto& entry : handlers) {
+    if (entry.first == name) return [this, handler = entry.second](fw::TComponent* sender) { (this->*handler)(sender); };
   }
   throw std::runtime_error("TFrmMain has no handler " + std::string(name));
 }
@@ -162,7 +162,7 @@ void TFrmMain::FormDestroy(fw::TComponent*) {
 
 void TFrmMain::Label2Click(fw::TComponent*) {
   // One opening at a time: a second click while the browser starts adds nothing.
-  if (!ShellOpen || linkOpening_.exchange(true)) return;
+  if (linkOpening_.exchange(true)) return;
   if (linkThread_.joinable()) linkThread_.join();  // the last one, done
   try {
     linkThread_ = std::thread([this, open = ShellOpen] {
@@ -402,7 +402,7 @@ LRESULT TFrmMain::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void TFrmMain::PlayScreenChangeSound() {
-  if (ScreenChangeSound) ScreenChangeSound();
+  ScreenChangeSound();
 }
 
 void TFrmMain::MouseEvent(unsigned message, const MSLLHOOKSTRUCT& event) noexcept {

@@ -4,13 +4,13 @@
 
 #include "framework/forms.h"
 #include "framework/keyboard_cues.h"
+#include "framework/messages.h"
 #include "framework/screen.h"
 
 namespace dorvane::fw {
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"DorvaneApplication";
-constexpr UINT kShowQueuedExceptions = WM_APP + 1;
 
 }  // namespace
 
@@ -99,7 +99,7 @@ void TApplication::QueueException(std::exception_ptr error) {
     const std::lock_guard lock(queuedMutex_);
     queued_.push_back(std::move(error));
   }
-  if (window_) PostMessageW(window_.get(), kShowQueuedExceptions, 0, 0);
+  if (window_) PostMessageW(window_.get(), kShowQueuedExceptionsMessage, 0, 0);
 }
 
 void TApplication::ShowQueuedExceptions() {
@@ -149,7 +149,7 @@ void TApplication::ShutDown() {
 LRESULT CALLBACK TApplication::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   try {
     if (Application != nullptr) {
-      if (message == kShowQueuedExceptions) {
+      if (message == kShowQueuedExceptionsMessage) {
         Application->ShowQueuedExceptions();
         return 0;
       }

@@ -1,20 +1,19 @@
 #include "framework/controls.h"
 
 #include <oleacc.h>
+#include <windowsx.h>
 
 #include <algorithm>
 #include <stdexcept>
 
 #include "framework/application.h"
+#include "framework/messages.h"
 #include "framework/properties.h"
 
 namespace dorvane::fw {
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"DorvaneControl";
-// The framework's own window messages, away from the application's WM_APP range.
-// The default action asked for by an accessibility client; lParam: the control.
-constexpr UINT kAccessibleAction = WM_APP + 0x300;
 
 core::Align ToCore(TAlign align) {
   switch (align) {
@@ -27,12 +26,12 @@ core::Align ToCore(TAlign align) {
   }
 }
 
-ATOM RegisterWindowClass() {
-  static const ATOM atom = [] {
+ATOM RegisterWindowClass(WNDPROC procedure) {
+  static const ATOM atom = [procedure] {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = DefWindowProcW;  // replaced per window at WM_NCCREATE time
+    wc.lpfnWndProc = procedure;
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.lpszClassName = kWindowClass;
@@ -268,17 +267,30 @@ void TWinControl::FillCreateParams(CreateParams& params) {
 void TWinControl::CreateWindowHandle() {
   CreateParams params;
   FillCreateParams(params);
-  const bool ownClass = params.className == nullptr;
-  if (ownClass) RegisterWindowClass();
-  HWND window = CreateWindowExW(params.exStyle, ownClass ? kWindowClass : params.className,
+  ownClass_ = params.className == nullptr;
+  if (ownClass_) {
+    // Our class's procedure takes the control from the creation parameters at
+    // WM_NCCREATE: the control hears the whole creation, WM_CREATE and a child's
+    // first WM_SIZE included.
+    RegisterWindowClass(&WindowProcedure);
+    defaultProc_ = DefWindowProcW;
+  }
+  HWND window = CreateWindowExW(params.exStyle, ownClass_ ? kWindowClass : params.className,
                                 Caption().c_str(), params.style, Left(), Top(), Width(), Height(),
-                                params.parent, nullptr, GetModuleHandleW(nullptr), nullptr);
-  if (window == nullptr) throw std::runtime_error("Cannot create the window of " + Narrow(Name()));
-  handle_.reset(window);
-  ownClass_ = ownClass;
-  SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  defaultProc_ = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowProcedure)));
+                                params.parent, nullptr, GetModuleHandleW(nullptr), ownClass_ ? this : nullptr);
+  if (window == nullptr) {
+    // A window refused during its creation was destroyed already.
+    handle_.Forget();
+    throw std::runtime_error("Cannot create the window of " + Narrow(Name()));
+  }
+  if (!ownClass_) {
+    // A system class (EDIT, LISTBOX) keeps its own procedure: ours goes in front
+    // of it once the window exists, and hears nothing of the creation.
+    handle_.reset(window);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    defaultProc_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowProcedure)));
+  }
   HandleCreated();
 }
 
@@ -311,7 +323,17 @@ void TWinControl::RecreateWnd() {
 }
 
 LRESULT CALLBACK TWinControl::WindowProcedure(HWND window, UINT message, WPARAM wParam,
-                                              LPARAM lParam) {
+                                              LPARAM lParam) noexcept {
+  if (message == WM_NCCREATE && FromHandle(window) == nullptr) {
+    // A window of our own class, made by CreateWindowHandle: the control is the
+    // creation parameter. Messages before this one (WM_GETMINMAXINFO of a
+    // top-level window) go to the system's default.
+    auto* created = static_cast<TWinControl*>(reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams);
+    if (created != nullptr) {
+      created->handle_.reset(window);
+      SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
+    }
+  }
   TWinControl* self = FromHandle(window);
   if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
   if (message == WM_NCDESTROY) {
@@ -341,7 +363,7 @@ LRESULT TWinControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (const LRESULT answer = accessible_.Answer(*this, wParam)) return answer;
       }
       break;
-    case kAccessibleAction: {
+    case kAccessibleActionMessage: {
       // The control may have gone since the request: act only on one still here.
       auto* element = reinterpret_cast<TControl*>(lParam);
       const bool present =
@@ -381,8 +403,8 @@ LRESULT TWinControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
-      const int x = static_cast<short>(LOWORD(lParam));
-      const int y = static_cast<short>(HIWORD(lParam));
+      const int x = GET_X_LPARAM(lParam);
+      const int y = GET_Y_LPARAM(lParam);
       pressed_ = nullptr;
       if (TControl* target = ControlAt(x, y)) {
         // Capture first: taking it may tell this window that an earlier capture
@@ -402,8 +424,8 @@ LRESULT TWinControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONUP:
       if (TControl* pressed = std::exchange(pressed_, nullptr)) {
         ReleaseCapture();
-        const int x = static_cast<short>(LOWORD(lParam));
-        const int y = static_cast<short>(HIWORD(lParam));
+        const int x = GET_X_LPARAM(lParam);
+        const int y = GET_Y_LPARAM(lParam);
         pressed->MouseUp(x, y);
         if (ControlAt(x, y) == pressed) pressed->Click();
         return 0;
@@ -661,7 +683,7 @@ std::wstring TWinControl::NameFromGroup() const {
 }
 
 void TWinControl::RequestAccessibleAction(TControl& element) {
-  if (HWND window = handle_.get()) PostMessageW(window, kAccessibleAction, 0, reinterpret_cast<LPARAM>(&element));
+  if (HWND window = handle_.get()) PostMessageW(window, kAccessibleActionMessage, 0, reinterpret_cast<LPARAM>(&element));
 }
 
 void TWinControl::ApplyFont() {

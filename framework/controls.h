@@ -203,6 +203,8 @@ class TWinControl : public TControl {
   void RecreateWnd();
   // Runs before RecreateWnd destroys the window: keep what only the window holds.
   virtual void KeepWindowState() {}
+  // Every message of a window of our own class, from WM_NCCREATE on (the control
+  // knows its handle by then); for a system class, those after its creation.
   virtual LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam);
   // Fills the background with Color, then paints the windowless children.
@@ -228,7 +230,7 @@ class TWinControl : public TControl {
 
  private:
   friend class TControl;
-  static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
   void InsertControl(TControl* control);
   void RemoveControl(TControl* control);
   TControl* ControlAt(int x, int y) const;

@@ -26,7 +26,7 @@ namespace {
 // -1 until first read.
 int highContrast = -1;
 
-bool ReadHighContrast() { return HighContrastQuery ? HighContrastQuery() : false; }
+bool ReadHighContrast() { return HighContrastQuery(); }
 
 }  // namespace
 

@@ -47,7 +47,7 @@ bool HighContrast();
 // Reads the setting again; whether the answer changed.
 bool RefreshHighContrast();
 // How the setting is read: SPI_GETHIGHCONTRAST. Tests replace it, as Wine 8 refuses
-// to turn high contrast on. Null reads as off.
+// to turn high contrast on.
 extern std::function<bool()> HighContrastQuery;
 
 enum FontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };

@@ -82,7 +82,6 @@ void TMenuItem::SetParentComponent(TComponent* parent) {
 TComponent* TMenuItem::ParentComponent() const { return menu_; }
 
 void TPopupMenu::Popup(HWND owner, int x, int y) {
-  if (!TrackMenu) return;
   const int chosen = TrackMenu(*this, owner, x, y);
   if (chosen >= 0 && chosen < static_cast<int>(items_.size())) items_[static_cast<std::size_t>(chosen)]->Click();
 }

@@ -2,11 +2,11 @@
 
 #include <chrono>
 
+#include "framework/messages.h"
+
 namespace dorvane::fw {
 namespace {
 
-// A thread message: the thread's loop takes it, no window does.
-constexpr UINT kReinstall = WM_APP + 1;
 // The thread answers within microseconds; a thread that cannot start its message
 // loop at all must not hold the caller for ever.
 constexpr auto kAnswerTimeout = std::chrono::seconds(5);
@@ -38,7 +38,7 @@ void MouseHookThread::Stop() noexcept {
 bool MouseHookThread::Reinstall() noexcept {
   if (!thread_.joinable()) return false;
   const unsigned before = Answers();
-  if (!PostThreadMessageW(threadId_.load(std::memory_order_acquire), kReinstall, 0, 0)) return false;
+  if (!PostThreadMessageW(threadId_.load(std::memory_order_acquire), kReinstallHookMessage, 0, 0)) return false;
   AwaitAnswer(before);
   return get() != nullptr;
 }
@@ -56,7 +56,7 @@ void MouseHookThread::Run(HOOKPROC procedure) noexcept {
   for (;;) {
     const BOOL got = GetMessageW(&message, nullptr, 0, 0);
     if (got == 0 || got == -1) break;
-    if (message.hwnd == nullptr && message.message == kReinstall) {
+    if (message.hwnd == nullptr && message.message == kReinstallHookMessage) {
       Install(hook, procedure);
       Answer();
       continue;

@@ -87,7 +87,7 @@ TMonitor* TScreen::Monitors(int index) const {
 }
 
 void TScreen::RebuildMonitors(RebuildReason reason) {
-  const std::vector<HMONITOR> handles = EnumerateMonitors ? EnumerateMonitors() : std::vector<HMONITOR>{};
+  const std::vector<HMONITOR> handles = EnumerateMonitors();
   std::vector<std::unique_ptr<TMonitor>> monitors;
   monitors.reserve(handles.size());
   for (std::size_t i = 0; i < handles.size(); ++i) {

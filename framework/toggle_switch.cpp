@@ -1,6 +1,7 @@
 #include "framework/toggle_switch.h"
 
 #include <oleacc.h>
+#include <windowsx.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -271,7 +272,7 @@ LRESULT TCustomToggleSwitch::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
       if (mousePressed_) {
         mousePressed_ = false;
         ReleaseCapture();
-        const POINT p{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         const RECT client{0, 0, Width(), Height()};
         if (PtInRect(&client, p) && !readOnly_) Toggle();
       }

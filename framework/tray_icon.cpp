@@ -15,8 +15,6 @@ namespace dorvane::fw {
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"DorvaneTrayIcon";
-constexpr UINT kCallback = WM_APP + 1;
-constexpr UINT kApplyIcon = WM_APP + 2;
 constexpr UINT_PTR kClickTimer = 1;
 constexpr UINT_PTR kRetryTimer = 2;
 constexpr int kTries = 31;
@@ -84,7 +82,7 @@ TJvTrayIcon::~TJvTrayIcon() {
     KillTimer(window, kRetryTimer);
     if (shown_) {
       NOTIFYICONDATAW data = Data(0);
-      if (ShellNotifyIcon) ShellNotifyIcon(NIM_DELETE, data);
+      ShellNotifyIcon(NIM_DELETE, data);
     }
     SetWindowLongPtrW(window, GWLP_USERDATA, 0);
   }
@@ -114,7 +112,7 @@ void TJvTrayIcon::SetIconIndex(int index) {
     return;
   }
   if (applyPosted_) return;
-  applyPosted_ = PostMessageW(window_.get(), kApplyIcon, 0, 0) != FALSE;
+  applyPosted_ = PostMessageW(window_.get(), kTrayIconApplyMessage, 0, 0) != FALSE;
 }
 
 bool TJvTrayIcon::MainFormOnScreen() {
@@ -150,13 +148,12 @@ NOTIFYICONDATAW TJvTrayIcon::Data(UINT flags) const {
   data.hWnd = window_.get();
   data.uID = 1;
   data.uFlags = flags;
-  data.uCallbackMessage = kCallback;
+  data.uCallbackMessage = kTrayIconCallbackMessage;
   if (flags & NIF_ICON) data.hIcon = ChosenIcon();
   return data;
 }
 
 bool TJvTrayIcon::TryRequest(Pending what) {
-  if (!ShellNotifyIcon) return false;
   switch (what) {
     case Pending::Add: {
       NOTIFYICONDATAW data = Data(NIF_MESSAGE | NIF_ICON | NIF_TIP);
@@ -276,11 +273,11 @@ void TJvTrayIcon::Notify(UINT mouseMessage) {
 }
 
 LRESULT TJvTrayIcon::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == kCallback) {
+  if (message == kTrayIconCallbackMessage) {
     Notify(LOWORD(lParam));
     return 0;
   }
-  if (message == kApplyIcon) {
+  if (message == kTrayIconApplyMessage) {
     ApplyIcon();
     return 0;
   }

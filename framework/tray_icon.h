@@ -12,6 +12,7 @@
 
 #include "framework/component.h"
 #include "framework/handles.h"
+#include "framework/messages.h"
 
 namespace dorvane::fw {
 

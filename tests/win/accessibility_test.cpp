@@ -309,12 +309,10 @@ TEST_F(AccessibilityTest, ObjectOutlivesItsSwitchAndThenAnswersNotConnected) {
 
 class AccessibilityProgramTest : public testing::Test {
  protected:
-  void SetUp() override {
-    SetCursorPos(100, 100);
-    app::ShellOpen = [this](const wchar_t* address) { opened_.push_back(address); };
-  }
-  void TearDown() override { app::ShellOpen = nullptr; }
+  void SetUp() override { SetCursorPos(100, 100); }
   std::vector<std::wstring> opened_;
+  ScopedOverride<decltype(app::ShellOpen)> shellOpen_{
+      app::ShellOpen, [this](const wchar_t* address) { opened_.push_back(address); }};
 };
 
 TEST_F(AccessibilityProgramTest, SwitchesMemosAndLogAreNamedAsTheWindowShowsThem) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -260,6 +261,69 @@ TEST_F(FrameworkTest, DefinitionsSetWhatTheyStateAndLeaveTheRestAsConstructed) {
             L"Param\u00E8trage");
   EXPECT_TRUE(fw::FindRequired<components::TOstrel_ToggleSwitch>(program.Form(), L"ToggleSwitchKeepApplicationOnTop")
                   .OnClick);
+}
+
+// A message as a control's window procedure received it, and whether the control
+// knew its window by then.
+struct ReceivedMessage {
+  UINT message;
+  LPARAM lParam;
+  bool knewWindow;
+};
+
+template <class Base>
+class MessageRecording : public Base {
+ public:
+  using Base::Base;
+  std::vector<ReceivedMessage> received;
+
+ protected:
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    received.push_back({message, lParam, this->HandleAllocated()});
+    return Base::WndProc(message, wParam, lParam);
+  }
+};
+
+TEST_F(FrameworkTest, OwnClassControlsHearTheirWindowsCreationFromWmNcCreateOn) {
+  std::unique_ptr<MessageRecording<TTestForm>, fw::ComponentDeleter> form(
+      new MessageRecording<TTestForm>(&application_));
+  auto* panel = new MessageRecording<fw::TPanel>(form.get());
+  panel->SetParent(form.get());
+  panel->SetBounds(10, 20, 120, 60);
+  form->HandleNeeded();
+  ASSERT_TRUE(panel->HandleAllocated());
+  RECT panelClient{};
+  GetClientRect(panel->Handle(), &panelClient);
+
+  struct Case {
+    const char* name;
+    const std::vector<ReceivedMessage>& received;
+    // What the first WM_SIZE, sent during the creation, gives. A top-level window
+    // hears of its size only when it is first sized or shown.
+    std::optional<LPARAM> sizeAtCreation;
+  };
+  const Case cases[] = {
+      {"form", form->received, std::nullopt},
+      {"panel", panel->received, MAKELPARAM(panelClient.right, panelClient.bottom)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.received.empty());
+    EXPECT_EQ(c.received.front().message, static_cast<UINT>(WM_NCCREATE)) << "the first message the control hears";
+    const auto create = std::find_if(c.received.begin(), c.received.end(),
+                                     [](const ReceivedMessage& r) { return r.message == WM_CREATE; });
+    ASSERT_NE(create, c.received.end());
+    if (c.sizeAtCreation) {
+      const auto size = std::find_if(c.received.begin(), c.received.end(),
+                                     [](const ReceivedMessage& r) { return r.message == WM_SIZE; });
+      ASSERT_NE(size, c.received.end());
+      EXPECT_LT(create, size);
+      EXPECT_EQ(size->lParam, *c.sizeAtCreation);
+    }
+    EXPECT_TRUE(std::all_of(c.received.begin(), c.received.end(), [](const ReceivedMessage& r) { return r.knewWindow; }))
+        << "a message came before the control knew its window";
+  }
+  EXPECT_EQ(panel->BoundsRect(), core::RectFromBounds(10, 20, 120, 60));
 }
 
 // ---------------------------------------------------------------------------

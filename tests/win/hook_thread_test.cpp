@@ -235,10 +235,10 @@ TEST_F(HookThreadTest, TheLinkOpensWithoutHoldingTheWindow) {
   HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   ASSERT_NE(release, nullptr);
   std::atomic<int> opened{0};
-  app::ShellOpen = [&](const wchar_t*) {
+  const ScopedOverride<decltype(app::ShellOpen)> shellOpen(app::ShellOpen, [&](const wchar_t*) {
     WaitForSingleObject(release, 10000);
     ++opened;
-  };
+  });
   {
     ProgramFixture program;
     app::TFrmMain& form = program.Form();
@@ -259,7 +259,6 @@ TEST_F(HookThreadTest, TheLinkOpensWithoutHoldingTheWindow) {
     PumpMessages(3000, [&] { return opened.load() == 1; });
     EXPECT_EQ(opened.load(), 1);
   }
-  app::ShellOpen = nullptr;
   CloseHandle(release);
 }
 

@@ -15,14 +15,7 @@ namespace {
 
 class MainWindowTest : public testing::Test {
  protected:
-  void SetUp() override {
-    SetCursorPos(100, 100);
-    app::ShellOpen = [this](const wchar_t* address) {
-      const std::lock_guard lock(mutex_);
-      opened_.push_back(address);
-    };
-  }
-  void TearDown() override { app::ShellOpen = nullptr; }
+  void SetUp() override { SetCursorPos(100, 100); }
   // The addresses asked for so far; the link asks from a thread of its own.
   std::vector<std::wstring> Opened() {
     const std::lock_guard lock(mutex_);
@@ -30,6 +23,11 @@ class MainWindowTest : public testing::Test {
   }
   std::mutex mutex_;
   std::vector<std::wstring> opened_;
+  // Last, so that the shell is given back before what the stand-in fills goes.
+  ScopedOverride<decltype(app::ShellOpen)> shellOpen_{app::ShellOpen, [this](const wchar_t* address) {
+                                                        const std::lock_guard lock(mutex_);
+                                                        opened_.push_back(address);
+                                                      }};
 };
 
 // A click as the window system delivers it to the window under the pointer.

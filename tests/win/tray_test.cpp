@@ -53,7 +53,7 @@ class TrayTest : public testing::Test {
   }
   static HICON Digit(app::TFrmMain& form, int monitor) { return form.ImageListTrayIcon->Icon(monitor); }
   static void Callback(fw::TJvTrayIcon& tray, UINT mouseMessage) {
-    SendMessageW(tray.Handle(), WM_APP + 1, 1, MAKELPARAM(mouseMessage, 1));
+    SendMessageW(tray.Handle(), fw::kTrayIconCallbackMessage, 1, MAKELPARAM(mouseMessage, 1));
   }
 
   std::optional<ScopedOverride<decltype(fw::ShellNotifyIcon)>> shell_;

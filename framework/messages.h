@@ -1,0 +1,26 @@
+#pragma once
+// The framework's own window and thread messages. They share one range, well
+// above WM_APP, so that a program built on the framework numbers its messages
+// from WM_APP + 1 without ever meeting one of these.
+
+#include <windows.h>
+
+namespace dorvane::fw {
+
+inline constexpr UINT kFrameworkMessageBase = WM_APP + 0x300;
+
+// A control's default action asked for by an accessibility client; lParam: the
+// control, in or under the window that receives it.
+inline constexpr UINT kAccessibleActionMessage = kFrameworkMessageBase + 0;
+// Errors reported while no message box could be shown, shown from the loop.
+inline constexpr UINT kShowQueuedExceptionsMessage = kFrameworkMessageBase + 1;
+// The shell's notifications about the tray icon (its uCallbackMessage): wParam
+// is the icon's id; lParam's low word the event (a mouse message, WM_CONTEXTMENU,
+// NIN_KEYSELECT...).
+inline constexpr UINT kTrayIconCallbackMessage = kFrameworkMessageBase + 2;
+// The tray icon's pending image change, taken up from the loop.
+inline constexpr UINT kTrayIconApplyMessage = kFrameworkMessageBase + 3;
+// A thread message to the mouse hook's thread: install the hook again.
+inline constexpr UINT kReinstallHookMessage = kFrameworkMessageBase + 4;
+
+}  // namespace dorvane::fw
