@@ -1,5 +1,6 @@
-// The main window in-process, on the two-monitor desktop that the test session
-// lays out: 1920x1080 primary at the origin, 1280x1024 to its right.
+// What the main window shows of the pointer and the hook's events, in-process, on
+// the two-monitor desktop that the test session lays out: 1920x1080 primary at the
+// origin, 1280x1024 to its right.
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ std::vector<std::wstring> LogLines(app::TFrmMain& form) {
   return lines;
 }
 
-class FrmMainTest : public testing::Test {
+class MainWindowTrackingTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(MonitorRects().size(), 2u) << "the session must lay out two monitors";
@@ -51,7 +52,7 @@ class FrmMainTest : public testing::Test {
   int right_ = -1;
 };
 
-TEST_F(FrmMainTest, CreationFillsTheTextsAndDetectsSilently) {
+TEST_F(MainWindowTrackingTest, CreationFillsTheTextsAndDetectsSilently) {
   SetCursorPos(1950, 40);
   ProgramFixture program;
   app::TFrmMain& form = program.Form();
@@ -83,7 +84,7 @@ TEST_F(FrmMainTest, CreationFillsTheTextsAndDetectsSilently) {
   EXPECT_EQ(info[block + 7], L"Height : 1024");
 }
 
-TEST_F(FrmMainTest, BoundaryColumnsAndSoundFollowTheOption) {
+TEST_F(MainWindowTrackingTest, BoundaryColumnsAndSoundFollowTheOption) {
   SetCursorPos(100, 100);
   ProgramFixture program;
   app::TFrmMain& form = program.Form();
@@ -116,7 +117,7 @@ TEST_F(FrmMainTest, BoundaryColumnsAndSoundFollowTheOption) {
   EXPECT_EQ(program.Sounds(), changes) << "a change with the sound off stays silent";
 }
 
-TEST_F(FrmMainTest, SameMonitorChangesNothing) {
+TEST_F(MainWindowTrackingTest, SameMonitorChangesNothing) {
   SetCursorPos(100, 100);
   ProgramFixture program;
   app::TFrmMain& form = program.Form();
@@ -126,7 +127,7 @@ TEST_F(FrmMainTest, SameMonitorChangesNothing) {
   EXPECT_EQ(program.Sounds(), 0);
 }
 
-TEST_F(FrmMainTest, PositionTextFollowsEveryEvent) {
+TEST_F(MainWindowTrackingTest, PositionTextFollowsEveryEvent) {
   SetCursorPos(100, 100);
   ProgramFixture program;
   app::TFrmMain& form = program.Form();
@@ -136,7 +137,7 @@ TEST_F(FrmMainTest, PositionTextFollowsEveryEvent) {
   EXPECT_EQ(form.LabelCurrentMousePosition->Caption(), L"X: 3199  Y: 1023");
 }
 
-TEST_F(FrmMainTest, LogFollowsTheOptionAndKeepsTheLastLineSelected) {
+TEST_F(MainWindowTrackingTest, LogFollowsTheOptionAndKeepsTheLastLineSelected) {
   SetCursorPos(100, 100);
   ProgramFixture program;
   app::TFrmMain& form = program.Form();
@@ -186,7 +187,7 @@ TEST_F(FrmMainTest, LogFollowsTheOptionAndKeepsTheLastLineSelected) {
 
 // The hook leaves the list box alone: a visible list's scroll bar can take
 // milliseconds to change, and the whole desktop's mouse waits for the hook.
-TEST_F(FrmMainTest, LogLinesReachTheListAfterTheHookAndTheOldestGoBeyondTheCapacity) {
+TEST_F(MainWindowTrackingTest, LogLinesReachTheListAfterTheHookAndTheOldestGoBeyondTheCapacity) {
   SetCursorPos(100, 100);
   ProgramFixture program;
   app::TFrmMain& form = program.Form();
@@ -210,7 +211,7 @@ TEST_F(FrmMainTest, LogLinesReachTheListAfterTheHookAndTheOldestGoBeyondTheCapac
 // Real input through the installed hook. Inside the hook the cursor position is
 // still the one before the event, so a single jump must be judged by the event's
 // own point.
-TEST_F(FrmMainTest, RealInputReachesTheHookAndASingleJumpIsSeen) {
+TEST_F(MainWindowTrackingTest, RealInputReachesTheHookAndASingleJumpIsSeen) {
   SetCursorPos(100, 100);
   ProgramFixture program;
   app::TFrmMain& form = program.Form();
@@ -232,7 +233,7 @@ TEST_F(FrmMainTest, RealInputReachesTheHookAndASingleJumpIsSeen) {
   EXPECT_TRUE(program.Reports().empty());
 }
 
-TEST_F(FrmMainTest, DestructionRemovesTheHookBeforeTheWindowGoes) {
+TEST_F(MainWindowTrackingTest, DestructionRemovesTheHookBeforeTheWindowGoes) {
   SetCursorPos(100, 100);
   const long windows = fw::HandleCounts::Live(fw::HandleKind::Window);
   {
@@ -245,7 +246,7 @@ TEST_F(FrmMainTest, DestructionRemovesTheHookBeforeTheWindowGoes) {
   EXPECT_EQ(fw::HandleCounts::Live(fw::HandleKind::Window), windows);
 }
 
-TEST_F(FrmMainTest, FrenchTextsKeepTheirAccentsFromDefinitionToScreen) {
+TEST_F(MainWindowTrackingTest, FrenchTextsKeepTheirAccentsFromDefinitionToScreen) {
   ProgramFixture program;
   app::TFrmMain& form = program.Form();
   EXPECT_EQ(form.Caption(), L"Ostrel Informatique");
