@@ -393,7 +393,14 @@ void TJvAppIniFileStorage::Flush() {
     if (readBytes_ && *readBytes_ == bytes) {
       // Still the file that was read (same time of last write): nothing to replace.
       const FileFacts facts = Facts(path_);
-      if (facts.exists && CompareFileTime(&facts.written, &recordedTime_) == 0) return;
+      if (facts.exists && CompareFileTime(&facts.written, &recordedTime_) == 0) {
+        // What a save cut short by a kill left beside the file still goes, as it
+        // would after a write.
+        if (const Target target = FindTarget(path_); target.kind == Target::File) {
+          RemoveLeftTemporaryFiles(FolderOf(target.path));
+        }
+        return;
+      }
     }
     readBytes_.reset();
     ReplaceFileContents(path_, bytes);

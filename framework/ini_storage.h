@@ -63,7 +63,8 @@ class TJvAppIniFileStorage : public TComponent {
   void WriteBoolean(const std::wstring& path, bool value);
   // Writes the whole store; a failure says nothing and keeps the previous file.
   // Bytes equal to those last read, in a file unchanged since, are not written
-  // again: the file is already what a write would make it.
+  // again: the file is already what a write would make it (temporary files that
+  // a killed save left beside it are still removed).
   void Flush();
 
  protected:
