@@ -539,8 +539,7 @@ int AtRest() {
       blocks += (watchdog ? "on " : "off ") + Format("%.1f ms, ", block.threadCpu * 60 / block.seconds);
     }
   }
-  Note("at rest, the user-interface thread's CPU time per minute, block by block: " + blocks.substr(0, blocks.size() - 2) +
-       "; Wine's own waiting costs a thread milliseconds a second");
+  Note("at rest, the user-interface thread's CPU time per minute, block by block: " + blocks.substr(0, blocks.size() - 2));
   if (form.HookLosses() != losses) {
     std::fprintf(stderr, "the watchdog took a working hook for lost while the pointer was still\n");
     return 1;
