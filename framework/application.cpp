@@ -1,6 +1,7 @@
 #include "framework/application.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "framework/forms.h"
 #include "framework/keyboard_cues.h"
@@ -141,6 +142,14 @@ void TApplication::RemoveMinimizeListener(const void* key) {
   std::erase_if(minimizeListeners_, [key](const auto& entry) { return entry.first == key; });
 }
 
+void TApplication::AddMessageHandler(const void* key, MessageHandler handler) {
+  messageHandlers_.emplace_back(key, std::move(handler));
+}
+
+void TApplication::RemoveMessageHandler(const void* key) {
+  std::erase_if(messageHandlers_, [key](const auto& entry) { return entry.first == key; });
+}
+
 void TApplication::ShutDown() {
   mainForm_ = nullptr;
   DestroyComponents();
@@ -149,6 +158,14 @@ void TApplication::ShutDown() {
 LRESULT CALLBACK TApplication::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   try {
     if (Application != nullptr) {
+      // By index, each called through a copy: a handler may remove itself or
+      // another one while it runs.
+      const auto& handlers = Application->messageHandlers_;
+      for (std::size_t i = 0; i < handlers.size(); ++i) {
+        const MessageHandler handler = handlers[i].second;
+        LRESULT result = 0;
+        if (handler(message, wParam, lParam, result)) return result;
+      }
       if (message == kShowQueuedExceptionsMessage) {
         Application->ShowQueuedExceptions();
         return 0;

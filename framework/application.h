@@ -57,6 +57,13 @@ class TApplication : public TComponent {
   void Restore();
   void AddMinimizeListener(const void* key, std::function<void()> listener);
   void RemoveMinimizeListener(const void* key);
+  // Components that take their messages at the application's window rather than
+  // in a hidden window of their own (the tray icon): each handler sees the
+  // window's messages before the application does, and returns true when it
+  // answered one, with the answer in `result`.
+  using MessageHandler = std::function<bool(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)>;
+  void AddMessageHandler(const void* key, MessageHandler handler);
+  void RemoveMessageHandler(const void* key);
 
   // Destroys the owned components, the last created first.
   void ShutDown();
@@ -79,6 +86,7 @@ class TApplication : public TComponent {
   std::mutex queuedMutex_;
   std::deque<std::exception_ptr> queued_;
   std::vector<std::pair<const void*, std::function<void()>>> minimizeListeners_;
+  std::vector<std::pair<const void*, MessageHandler>> messageHandlers_;
 };
 
 extern TApplication* Application;

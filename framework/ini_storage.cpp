@@ -294,7 +294,7 @@ void TJvAppIniFileStorage::Load() {
   // so the next look reads again, and until a read works nothing is written.
   unread_ = true;
   const FileFacts facts = Facts(path_);
-  const FileContent content = ReadWholeFile(path_);
+  FileContent content = ReadWholeFile(path_);
   core::IniDocument document;
   core::DecodedText decoded;
   if (content.exists) {
@@ -307,6 +307,11 @@ void TJvAppIniFileStorage::Load() {
   // Taken before the read: a change made during it shows at the next look.
   recordedExists_ = content.exists && facts.exists;
   recordedTime_ = facts.written;
+  if (recordedExists_) {
+    readBytes_ = std::move(content.bytes);
+  } else {
+    readBytes_.reset();
+  }
   unread_ = false;
 }
 
@@ -384,7 +389,21 @@ void TJvAppIniFileStorage::Flush() {
   // The time is deliberately not recorded: the next look finds it changed and reads
   // the file back, which is then exactly what was written.
   try {
-    ReplaceFileContents(path_, core::EncodeText(document_.Text(), encoding_, &EncodeAnsi));
+    const std::string bytes = core::EncodeText(document_.Text(), encoding_, &EncodeAnsi);
+    if (readBytes_ && *readBytes_ == bytes) {
+      // Still the file that was read (same time of last write): nothing to replace.
+      const FileFacts facts = Facts(path_);
+      if (facts.exists && CompareFileTime(&facts.written, &recordedTime_) == 0) {
+        // What a save cut short by a kill left beside the file still goes, as it
+        // would after a write.
+        if (const Target target = FindTarget(path_); target.kind == Target::File) {
+          RemoveLeftTemporaryFiles(FolderOf(target.path));
+        }
+        return;
+      }
+    }
+    readBytes_.reset();
+    ReplaceFileContents(path_, bytes);
   } catch (...) {
     // Writing says nothing when it fails (it also runs at destruction), and the
     // previous file stays whole.

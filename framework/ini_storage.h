@@ -60,6 +60,9 @@ class TJvAppIniFileStorage : public TComponent {
   void WriteString(const std::wstring& path, const std::wstring& value);
   void WriteBoolean(const std::wstring& path, bool value);
   // Writes the whole store; a failure says nothing and keeps the previous file.
+  // Bytes equal to those last read, in a file unchanged since, are not written
+  // again: the file is already what a write would make it (temporary files that
+  // a killed save left beside it are still removed).
   void Flush();
 
  protected:
@@ -81,6 +84,9 @@ class TJvAppIniFileStorage : public TComponent {
   core::TextEncoding encoding_ = core::TextEncoding::Ansi;
   FILETIME recordedTime_{};
   bool recordedExists_ = false;
+  // The bytes the last read found, while the file is known to hold them (none after
+  // a write, until the file is read back).
+  std::optional<std::string> readBytes_;
   bool readOnly_ = false;
   bool unread_ = false;
   int depth_ = 0;

@@ -14,7 +14,6 @@
 namespace dorvane::fw {
 namespace {
 
-constexpr wchar_t kWindowClass[] = L"DorvaneTrayIcon";
 constexpr UINT_PTR kClickTimer = 1;
 constexpr UINT_PTR kRetryTimer = 2;
 constexpr int kTries = 31;
@@ -58,33 +57,28 @@ std::function<BOOL(DWORD, NOTIFYICONDATAW&)> ShellNotifyIcon = [](DWORD message,
 const ClassInfo TJvTrayIcon::kClassInfo{"TJvTrayIcon", &TComponent::kClassInfo, &Create, kProperties};
 
 TJvTrayIcon::TJvTrayIcon(TComponent* owner) : TComponent(owner) {
-  static const ATOM registered = [] {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = &WindowProcedure;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = kWindowClass;
-    return RegisterClassExW(&wc);
-  }();
-  (void)registered;
-  // A hidden top-level window: broadcasts such as TaskbarCreated never reach a
-  // message-only one.
-  window_.reset(CreateWindowExW(WS_EX_TOOLWINDOW, kWindowClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                                GetModuleHandleW(nullptr), nullptr));
-  if (!window_) throw std::runtime_error("Cannot create the tray icon's window");
-  SetWindowLongPtrW(window_.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  // The application's hidden top-level window carries the icon's messages: one
+  // window fewer to make at start-up, and broadcasts such as TaskbarCreated reach
+  // it (they never reach a message-only window).
+  if (Application == nullptr || Application->Handle() == nullptr) {
+    throw std::runtime_error("Cannot create the tray icon before the application's window");
+  }
+  window_ = Application->Handle();
+  Application->AddMessageHandler(this, [this](UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    return WndProc(message, wParam, lParam, result);
+  });
 }
 
 TJvTrayIcon::~TJvTrayIcon() {
-  if (Application != nullptr) Application->RemoveMinimizeListener(this);
-  if (HWND window = window_.get()) {
-    KillTimer(window, kClickTimer);
-    KillTimer(window, kRetryTimer);
-    if (shown_) {
-      NOTIFYICONDATAW data = Data(0);
-      ShellNotifyIcon(NIM_DELETE, data);
-    }
-    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+  if (Application != nullptr) {
+    Application->RemoveMinimizeListener(this);
+    Application->RemoveMessageHandler(this);
+  }
+  KillTimer(window_, kClickTimer);
+  KillTimer(window_, kRetryTimer);
+  if (shown_) {
+    NOTIFYICONDATAW data = Data(0);
+    ShellNotifyIcon(NIM_DELETE, data);
   }
 }
 
@@ -112,7 +106,7 @@ void TJvTrayIcon::SetIconIndex(int index) {
     return;
   }
   if (applyPosted_) return;
-  applyPosted_ = PostMessageW(window_.get(), kTrayIconApplyMessage, 0, 0) != FALSE;
+  applyPosted_ = PostMessageW(window_, kTrayIconApplyMessage, 0, 0) != FALSE;
 }
 
 bool TJvTrayIcon::MainFormOnScreen() {
@@ -145,7 +139,7 @@ HICON TJvTrayIcon::ChosenIconFallback() const {
 NOTIFYICONDATAW TJvTrayIcon::Data(UINT flags) const {
   NOTIFYICONDATAW data{};
   data.cbSize = sizeof data;
-  data.hWnd = window_.get();
+  data.hWnd = window_;
   data.uID = 1;
   data.uFlags = flags;
   data.uCallbackMessage = kTrayIconCallbackMessage;
@@ -193,7 +187,7 @@ bool TJvTrayIcon::TryRequest(Pending what) {
 }
 
 void TJvTrayIcon::Request(Pending what) {
-  KillTimer(window_.get(), kRetryTimer);
+  KillTimer(window_, kRetryTimer);
   pending_ = Pending::None;
   triesLeft_ = kTries - 1;
   retrying_ = false;
@@ -203,12 +197,12 @@ void TJvTrayIcon::Request(Pending what) {
   // Only a refusal without a reason or a time-out may pass; anything else is final.
   if (error != 0 && error != ERROR_TIMEOUT) return;
   pending_ = what;
-  SetTimer(window_.get(), kRetryTimer, retryInterval_, nullptr);
+  SetTimer(window_, kRetryTimer, retryInterval_, nullptr);
 }
 
 void TJvTrayIcon::Retry() {
   if (pending_ == Pending::None || triesLeft_ <= 0) {
-    KillTimer(window_.get(), kRetryTimer);
+    KillTimer(window_, kRetryTimer);
     pending_ = Pending::None;
     return;
   }
@@ -219,7 +213,7 @@ void TJvTrayIcon::Retry() {
   const bool done = TryRequest(what);
   const DWORD error = GetLastError();
   if (done || (error != 0 && error != ERROR_TIMEOUT) || triesLeft_ <= 0) {
-    KillTimer(window_.get(), kRetryTimer);
+    KillTimer(window_, kRetryTimer);
     pending_ = Pending::None;
   }
 }
@@ -239,9 +233,9 @@ void TJvTrayIcon::HideApplication() {
 void TJvTrayIcon::ShowMenu(TPopupMenu* menu, POINT at) {
   if (menu == nullptr) return;
   // Without the foreground, the menu would stay open after a click elsewhere.
-  SetForegroundWindow(window_.get());
-  menu->Popup(window_.get(), at.x, at.y);
-  PostMessageW(window_.get(), WM_NULL, 0, 0);
+  SetForegroundWindow(window_);
+  menu->Popup(window_, at.x, at.y);
+  PostMessageW(window_, WM_NULL, 0, 0);
 }
 
 void TJvTrayIcon::Notify(UINT mouseMessage) {
@@ -251,12 +245,12 @@ void TJvTrayIcon::Notify(UINT mouseMessage) {
       if (std::exchange(releaseEndsDoubleClick_, false)) break;
       // Held back: a second click within the double-click time makes it a double click.
       GetCursorPos(&clickAt_);
-      SetTimer(window_.get(), kClickTimer, GetDoubleClickTime(), nullptr);
+      SetTimer(window_, kClickTimer, GetDoubleClickTime(), nullptr);
       break;
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDBLCLK:
     case WM_MBUTTONDBLCLK:
-      KillTimer(window_.get(), kClickTimer);
+      KillTimer(window_, kClickTimer);
       releaseEndsDoubleClick_ = mouseMessage == WM_LBUTTONDBLCLK;
       if (OnDblClick) OnDblClick(this);
       break;
@@ -272,52 +266,43 @@ void TJvTrayIcon::Notify(UINT mouseMessage) {
   }
 }
 
-LRESULT TJvTrayIcon::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+bool TJvTrayIcon::WndProc(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  result = 0;
   if (message == kTrayIconCallbackMessage) {
     Notify(LOWORD(lParam));
-    return 0;
+    return true;
   }
   if (message == kTrayIconApplyMessage) {
     ApplyIcon();
-    return 0;
+    return true;
   }
   if (message == WM_TIMER && wParam == kClickTimer) {
-    KillTimer(window_.get(), kClickTimer);
+    KillTimer(window_, kClickTimer);
     ShowMenu(dropDownMenu_, clickAt_);
-    return 0;
+    return true;
   }
   if (message == WM_TIMER && wParam == kRetryTimer) {
     Retry();
-    return 0;
+    return true;
   }
   if (message == TaskbarCreated() && TaskbarCreated() != 0) {
     // The shell forgot every icon; ours comes back with its current image.
     shown_ = false;
     if (active_) Request(Pending::Add);
-    return 0;
+    return true;
   }
   if (message == WM_QUERYENDSESSION) {
     if (shown_) Request(Pending::Remove);
-    return TRUE;
+    result = TRUE;
+    return true;
   }
   if (message == WM_ENDSESSION && wParam == FALSE && active_) {
     // The ending was cancelled: the icon comes back, whatever its removal did (a
     // refused removal still waiting for its retry is given up).
     Request(Pending::Add);
-    return 0;
+    return true;
   }
-  return DefWindowProcW(window_.get(), message, wParam, lParam);
-}
-
-LRESULT CALLBACK TJvTrayIcon::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* self = reinterpret_cast<TJvTrayIcon*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
-  try {
-    return self->WndProc(message, wParam, lParam);
-  } catch (...) {
-    ReportException(std::current_exception());
-    return 0;
-  }
+  return false;
 }
 
 }  // namespace dorvane::fw

@@ -51,7 +51,8 @@ class TJvTrayIcon : public TComponent {
   // The icon the shell shows now, or null while it is not shown.
   HICON ShownIcon() const { return shown_ ? shownIcon_ : nullptr; }
   bool Shown() const { return shown_; }
-  HWND Handle() const { return window_.get(); }
+  // The window the shell sends the icon's notifications to: the application's.
+  HWND Handle() const { return window_; }
   // How long a refused request waits before the next try.
   void SetRetryInterval(UINT milliseconds) { retryInterval_ = milliseconds; }
 
@@ -63,8 +64,8 @@ class TJvTrayIcon : public TComponent {
 
  private:
   enum class Pending { None, Add, Modify, Remove };
-  static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam);
+  // The messages of the icon, taken at the application's window; false for the others.
+  bool WndProc(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
   void Notify(UINT mouseMessage);
   HICON ChosenIcon() const;
   HICON ChosenIconFallback() const;
@@ -83,7 +84,7 @@ class TJvTrayIcon : public TComponent {
   int iconIndex_ = 0;
   TPopupMenu* popupMenu_ = nullptr;
   TPopupMenu* dropDownMenu_ = nullptr;
-  UniqueWindow window_;
+  HWND window_ = nullptr;
   bool shown_ = false;
   HICON shownIcon_ = nullptr;
   bool applyPosted_ = false;

@@ -238,10 +238,12 @@ int HookEndToEnd() {
     Row("1b", "hook, end-to-end, " + name + ": p99 vs floor",
         Format("%.2fx (%.0f / %.0f us)", p99, real.P99(), floor.P99()) + (method ? method : ""), "<= 2.00x",
         Verdict(methodHolds && p99 <= 2.0));
-    Row("1b", "hook, end-to-end, " + name + ": events over 1 ms",
+    // Wine's own path spreads around 1 ms (see the note): the count is held against
+    // the floor's in the same alternated run, not against zero.
+    Row("1b", "hook, end-to-end, " + name + ": events over 1 ms vs floor",
         Format("%.0f of %.0f (floor: %.0f); slowest %.0f us", static_cast<double>(real.CountOver(1000)),
                static_cast<double>(real.Count()), static_cast<double>(floor.CountOver(1000)), real.Max()),
-        "0", Verdict(methodHolds && real.CountOver(1000) == 0));
+        "<= floor's count", Verdict(methodHolds && real.CountOver(1000) <= floor.CountOver(1000)));
   }
   return 0;
 }
@@ -412,9 +414,15 @@ HWND ShownWindowOf(DWORD processId) {
   return find.found;
 }
 
+struct Start {
+  double milliseconds;  // from the call that creates the process to its window shown
+  double privateBytes;  // the private memory of the running program, its window shown
+};
+
 // From the call that creates the process to its first visible top-level window,
-// polled about every millisecond; then the window is closed and the process waited for.
-double StartUp(const std::wstring& executable) {
+// polled about every millisecond; half a second later its private memory is read;
+// then the window is closed and the process waited for.
+Start StartUp(const std::wstring& executable) {
   const LONGLONG start = Now();
   ChildProcess child(L"\"" + executable + L"\"");
   HWND window = nullptr;
@@ -424,9 +432,10 @@ double StartUp(const std::wstring& executable) {
   }
   const LONGLONG shown = Now();
   Sleep(500);
+  const auto privateBytes = static_cast<double>(PrivateBytes(child.Process()));
   PostMessageW(window, WM_CLOSE, 0, 0);
   if (WaitForSingleObject(child.Process(), 15000) != WAIT_OBJECT_0) throw std::runtime_error("a program did not close");
-  return TicksToMicroseconds(shown - start) / 1000.0;
+  return {TicksToMicroseconds(shown - start) / 1000.0, privateBytes};
 }
 
 double MedianOf(std::vector<double> values) {
@@ -439,36 +448,70 @@ int StartUpTime() {
   const std::wstring minimal = WindowsPath("BENCH_MINIMAL_WINDOW");
   const std::wstring like = WindowsPath("BENCH_LIKE_PROGRAM");
   const std::wstring settings = e2e::SettingsFilePath();
-  const auto startProgram = [&] {
-    DeleteFileW(settings.c_str());  // every start the same: a first start
+  // The program starts as at log-on, with the settings file its previous run left
+  // (the first start below writes it); for information, also as on its very first
+  // day, without one.
+  const auto firstStart = [&] {
+    DeleteFileW(settings.c_str());
     return StartUp(program);
   };
   // One start of each warms the caches; then they alternate.
-  startProgram();
+  firstStart();
   StartUp(minimal);
   StartUp(like);
   const int kStarts = std::getenv("BENCH_QUICK") ? 3 : 15;
-  std::vector<double> real;
-  std::vector<double> floor;
-  std::vector<double> likeFloor;
+  enum Kind { kProgram, kMinimal, kLike, kFirst, kKinds };
+  std::array<std::vector<double>, kKinds> times;
+  std::array<std::vector<double>, kKinds> memory;
   for (int i = 0; i < kStarts; ++i) {
-    // Each of the three in each place of the round in turn.
-    for (int k = 0; k < 3; ++k) {
-      switch ((k + i) % 3) {
-        case 0: real.push_back(startProgram()); break;
-        case 1: floor.push_back(StartUp(minimal)); break;
-        default: likeFloor.push_back(StartUp(like)); break;
+    // Each kind in each place of the round in turn.
+    for (int k = 0; k < kKinds; ++k) {
+      const int kind = (k + i) % kKinds;
+      Start s{};
+      switch (kind) {
+        case kProgram: s = StartUp(program); break;
+        case kMinimal: s = StartUp(minimal); break;
+        case kLike: s = StartUp(like); break;
+        default: s = firstStart(); break;
       }
+      times[static_cast<std::size_t>(kind)].push_back(s.milliseconds);
+      memory[static_cast<std::size_t>(kind)].push_back(s.privateBytes);
     }
   }
-  const double ratio = MedianOf(real) / MedianOf(floor);
-  Row("4", "start-up to main window shown vs minimal window program",
-      Format("%.2fx (%.0f / %.0f ms median of %.0f alternated starts)", ratio, MedianOf(real), MedianOf(floor), kStarts),
-      "<= 1.50x", Verdict(ratio <= 1.5));
+  if (GetFileAttributesW(settings.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    throw std::runtime_error("the program left no settings file");
+  }
+  const double real = MedianOf(times[kProgram]);
+  const double floor = MedianOf(times[kMinimal]);
+  const double likeFloor = MedianOf(times[kLike]);
+  const double ratio = real / floor;
+  const double likeRatio = real / likeFloor;
+  Row("4", "start-up to main window shown (settings file of the previous run) vs minimal window program",
+      Format("%.2fx (%.0f / %.0f ms median of %.0f alternated starts)", ratio, real, floor, kStarts), "<= 1.40x",
+      Verdict(ratio <= 1.4));
   Row("4", "start-up vs a program that also has the manifest, an EDIT, a LISTBOX, the shell folder, icons and a tray icon",
-      Format("%.2fx (%.0f / %.0f ms); that program vs the minimal one: %.2fx", MedianOf(real) / MedianOf(likeFloor),
-             MedianOf(real), MedianOf(likeFloor), MedianOf(likeFloor) / MedianOf(floor)),
-      "report", "info");
+      Format("%.2fx (%.0f / %.0f ms); that program vs the minimal one: %.2fx", likeRatio, real, likeFloor,
+             likeFloor / floor),
+      "<= 1.10x", Verdict(likeRatio <= 1.1));
+  Row("4", "start-up without a settings file (the first start ever) vs minimal window program",
+      Format("%.2fx (%.0f / %.0f ms)", MedianOf(times[kFirst]) / floor, MedianOf(times[kFirst]), floor), "report",
+      "info");
+
+  const double megabyte = 1048576.0;
+  const double realMemory = MedianOf(memory[kProgram]);
+  const double floorMemory = MedianOf(memory[kMinimal]);
+  const double likeMemory = MedianOf(memory[kLike]);
+  const double memoryRatio = realMemory / floorMemory;
+  Row("9", "private memory, window shown, vs minimal window program",
+      Format("%.2fx (%.1f / %.1f MB median of %.0f starts)", memoryRatio, realMemory / megabyte,
+             floorMemory / megabyte, kStarts) +
+          Format("; the program with the manifest, the controls and the tray icon: %.1f MB", likeMemory / megabyte),
+      "<= 1.25x", Verdict(floorMemory > 0 && memoryRatio <= 1.25));
+  Note(Format("private memory half a second after the window shows: %.1f MB for the minimal window program, "
+              "%.1f MB more for the program with the manifest, the controls, the shell folder and the tray icon, "
+              "%.1f MB more for Dorvane",
+              floorMemory / megabyte, (likeMemory - floorMemory) / megabyte, (realMemory - likeMemory) / megabyte) +
+       (UnderWine() ? " (Wine's figure: the process's resident anonymous memory, Wine's own included)" : ""));
   return 0;
 }
 

@@ -2,7 +2,7 @@
 // callback called directly with synthetic events, against the floor that any
 // low-level mouse hook pays.
 //
-//   bench_inprocess.exe hook|change|log|resources|rest
+//   bench_inprocess.exe hook|change|log|resources|rest|idle
 //
 // Between two events the message loop runs untimed, as it does between two
 // movements of a real mouse, so each event meets the state a real one would.
@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -52,11 +53,13 @@ POINT Walk(const RECT& r, int i) {
 // Whether the timed call is under way: what must stay out of the hook checks it.
 bool inCallback = false;
 
-LONGLONG TimedCall(HOOKPROC callback, WPARAM message, MSLLHOOKSTRUCT& event) {
+LONGLONG TimedCall(HOOKPROC callback, WPARAM message, MSLLHOOKSTRUCT& event, LONGLONG* cpuNanoseconds = nullptr) {
   inCallback = true;
+  const double cpuStart = cpuNanoseconds != nullptr ? ThreadCpuNanoseconds() : 0;
   const LONGLONG start = Now();
   callback(HC_ACTION, message, reinterpret_cast<LPARAM>(&event));
   const LONGLONG end = Now();
+  if (cpuNanoseconds != nullptr) *cpuNanoseconds = static_cast<LONGLONG>(ThreadCpuNanoseconds() - cpuStart);
   inCallback = false;
   return end - start;
 }
@@ -109,6 +112,9 @@ int HookCost() {
   const int kRounds = std::getenv("BENCH_QUICK") ? 2 : 20;
   constexpr int kBlock = 500;
   std::array<Samples, kKinds> samples{Samples(kRounds * kBlock), Samples(kRounds * kBlock), Samples(kRounds * kBlock)};
+  std::array<Samples, kKinds> cpu{Samples::Nanoseconds(kRounds * kBlock), Samples::Nanoseconds(kRounds * kBlock),
+                                  Samples::Nanoseconds(kRounds * kBlock)};
+  const bool cpuClock = ThreadCpuNanoseconds() >= 0;
   int step = 0;
   for (int round = 0; round < kRounds; ++round) {
     for (int k = 0; k < kKinds; ++k) {
@@ -118,7 +124,9 @@ int HookCost() {
       for (int i = 0; i < kBlock; ++i) {
         PumpMessages(0);
         MSLLHOOKSTRUCT event = Event(Walk(area, step++));
-        samples[static_cast<std::size_t>(kind)].Add(TimedCall(callback, WM_MOUSEMOVE, event));
+        LONGLONG cpuNanoseconds = 0;
+        samples[static_cast<std::size_t>(kind)].Add(TimedCall(callback, WM_MOUSEMOVE, event, &cpuNanoseconds));
+        cpu[static_cast<std::size_t>(kind)].Add(cpuNanoseconds);
       }
     }
   }
@@ -143,9 +151,39 @@ int HookCost() {
         Verdict(median <= 1.3));
     Row("1a", "hook, in-process, " + name + ": p99 vs floor",
         Ratio(p99) + Format(" (%.1f / %.1f us)", real.P99(), floor.P99()), "<= 2.00x", Verdict(p99 <= 2.0));
-    Row("1a", "hook, in-process, " + name + ": slowest event",
+    // By the wall clock, a thread on a shared machine is pre-empted now and then,
+    // the floor's as well: row 1c holds the bound on the callback's own work.
+    Row("1a", "hook, in-process, " + name + ": slowest event (wall clock)",
         Format("%.0f us, %.0f over 1 ms (floor: %.0f us, %.0f over 1 ms)", real.Max(),
                static_cast<double>(real.CountOver(1000)), floor.Max(), static_cast<double>(floor.CountOver(1000))),
+        "report", "info");
+  }
+  // The same events by the CPU time of the calling thread, which stands still while
+  // the thread is pre-empted: the callback's own work, whatever the machine does.
+  if (!cpuClock) {
+    std::fprintf(stderr, "no clock of the thread's CPU time\n");
+    return 1;
+  }
+  const Samples& floorCpu = cpu[kFloor];
+  Note(std::string("CPU time of the thread that calls the callback, per event (") +
+       (UnderWine() ? "Linux's clock of the thread's CPU time, nanoseconds" : "QueryThreadCycleTime") +
+       Format("): floor median %.1f us, p99 %.1f us, max %.0f us", floorCpu.Median(), floorCpu.P99(),
+              floorCpu.Max()) +
+       "; the Wine server's work for the thread's requests runs in another process and is not counted");
+  for (const int kind : {kLogOff, kLogOn}) {
+    const Samples& real = cpu[static_cast<std::size_t>(kind)];
+    const std::string name = kind == kLogOff ? "logging off" : "logging on";
+    const double median = real.Median() / floorCpu.Median();
+    const double p99 = real.P99() / floorCpu.P99();
+    Row("1c", "hook's own CPU time per event, " + name + ": median vs floor",
+        Ratio(median) + Format(" (%.1f / %.1f us)", real.Median(), floorCpu.Median()), "<= 1.20x",
+        Verdict(median <= 1.2));
+    Row("1c", "hook's own CPU time per event, " + name + ": p99 vs floor",
+        Ratio(p99) + Format(" (%.1f / %.1f us)", real.P99(), floorCpu.P99()), "<= 1.20x", Verdict(p99 <= 1.2));
+    Row("1c", "hook's own CPU time per event, " + name + ": slowest event",
+        Format("%.0f us, %.0f over 1 ms (floor: %.0f us, %.0f over 1 ms)", real.Max(),
+               static_cast<double>(real.CountOver(1000)), floorCpu.Max(),
+               static_cast<double>(floorCpu.CountOver(1000))),
         "<= 1000 us", Verdict(real.Max() <= 1000));
   }
   return 0;
@@ -439,28 +477,12 @@ int Resources() {
 // that thread wakes, its CPU time and the process's, with the watchdog and without
 // it, in alternated blocks.
 
-// The CPU time of the calling thread in milliseconds, from Linux's scheduler
-// statistics (nanoseconds on a CPU) read through Wine's drive of the Unix root:
-// GetThreadTimes counts in 10 ms clock ticks under Wine, too coarse for a thread at
-// rest. Negative when they cannot be read.
-double ThreadCpuMilliseconds() {
-  double nanoseconds = -1e6;
-  if (FILE* file = _wfopen(L"Z:\\proc\\thread-self\\schedstat", L"r")) {
-    if (std::fscanf(file, "%lf", &nanoseconds) != 1) nanoseconds = -1e6;
-    std::fclose(file);
-  }
-  return nanoseconds / 1e6;
-}
+// The CPU time of the calling thread in milliseconds (nanoseconds under Wine: see
+// ThreadCpuNanoseconds). Negative when it cannot be read.
+double ThreadCpuMilliseconds() { return ThreadCpuNanoseconds() / 1e6; }
 
-// The process's CPU time in milliseconds, in the system's clock ticks.
-double ProcessCpuMilliseconds() {
-  FILETIME created{}, exited{}, kernel{}, user{};
-  if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0;
-  const auto value = [](const FILETIME& t) {
-    return static_cast<double>((static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
-  };
-  return (value(kernel) + value(user)) / 10000.0;
-}
+// The process's CPU time in milliseconds, all its threads.
+double ProcessCpuMilliseconds() { return ProcessUsageNow().cpuMilliseconds; }
 
 struct RestFigures {
   double seconds = 0;
@@ -517,8 +539,7 @@ int AtRest() {
       blocks += (watchdog ? "on " : "off ") + Format("%.1f ms, ", block.threadCpu * 60 / block.seconds);
     }
   }
-  Note("at rest, the user-interface thread's CPU time per minute, block by block: " + blocks.substr(0, blocks.size() - 2) +
-       "; Wine's own waiting costs a thread milliseconds a second");
+  Note("at rest, the user-interface thread's CPU time per minute, block by block: " + blocks.substr(0, blocks.size() - 2));
   if (form.HookLosses() != losses) {
     std::fprintf(stderr, "the watchdog took a working hook for lost while the pointer was still\n");
     return 1;
@@ -533,9 +554,95 @@ int AtRest() {
         Format("%.2f vs %.2f ms", on.threadCpu * 60 / on.seconds, off.threadCpu * 60 / off.seconds), "report",
         "info");
   }
-  Row("7", "at rest: process CPU time per minute (10 ms clock ticks), watchdog on vs off",
+  Row("7", "at rest: process CPU time per minute, all threads, watchdog on vs off",
       Format("%.0f vs %.0f ms", on.processCpu * 60 / on.seconds, off.processCpu * 60 / off.seconds), "report",
       "info");
+  return 0;
+}
+
+// --- 8. nothing when idle ----------------------------------------------------------
+//
+// The pointer still, for a block with the window shown and one minimised (to the
+// tray for the program), first a window of the simplest kind in this same process,
+// then the program. Counted: the messages the user-interface thread handled (the
+// hook's thread handles none at rest), and for the whole process the CPU time and
+// the context switches of all its threads (Wine's own threads count alike on both
+// sides).
+
+struct IdleFigures {
+  double seconds = 0;
+  double messages = 0;  // waits of the user-interface thread that ended for a message
+  double wakeUps = 0;   // voluntary context switches of all the process's threads
+  double cpu = 0;       // milliseconds, all the process's threads
+};
+
+IdleFigures Idle(int milliseconds) {
+  const ProcessUsage before = ProcessUsageNow();
+  RestFigures rest;
+  Rest(milliseconds, rest);
+  const ProcessUsage after = ProcessUsageNow();
+  if (before.wakeUps < 0 || after.wakeUps < 0) throw std::runtime_error("no count of the process's wake-ups");
+  return {rest.seconds, rest.wakes, after.wakeUps - before.wakeUps, after.cpuMilliseconds - before.cpuMilliseconds};
+}
+
+LRESULT CALLBACK PlainWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+int Idleness() {
+  SetCursorPos(300, 300);
+  const int kBlock = std::getenv("BENCH_QUICK") ? 5000 : 60000;
+  enum Place { kShown, kMinimised, kPlaces };
+  std::array<IdleFigures, kPlaces> floor{};
+  std::array<IdleFigures, kPlaces> program{};
+  {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = &PlainWindowProcedure;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    wc.lpszClassName = L"BenchIdleWindow";
+    RegisterClassExW(&wc);
+    fw::UniqueWindow window(CreateWindowExW(0, wc.lpszClassName, L"Minimal", WS_OVERLAPPEDWINDOW, 100, 100, 640,
+                                            480, nullptr, nullptr, wc.hInstance, nullptr));
+    if (!window) throw std::runtime_error("cannot create a window");
+    ShowWindow(window.get(), SW_SHOW);
+    UpdateWindow(window.get());
+    PumpMessages(500);
+    floor[kShown] = Idle(kBlock);
+    ShowWindow(window.get(), SW_MINIMIZE);
+    PumpMessages(500);
+    floor[kMinimised] = Idle(kBlock);
+  }
+  PumpMessages(200);
+  {
+    ShownProgram shown;
+    program[kShown] = Idle(kBlock);
+    SendMessageW(shown.form.Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    PumpMessages(500);
+    if (IsWindowVisible(shown.form.Handle())) throw std::runtime_error("minimising did not hide the window");
+    program[kMinimised] = Idle(kBlock);
+  }
+  for (const int place : {kShown, kMinimised}) {
+    const IdleFigures& p = program[static_cast<std::size_t>(place)];
+    const IdleFigures& f = floor[static_cast<std::size_t>(place)];
+    const std::string where = place == kShown ? "window shown" : "minimised (the program: to the tray)";
+    // A wake-up is a timer or a posted message handled. Linux's count of voluntary
+    // context switches is shown beside it: under Wine every request to the Wine
+    // server is one as well, so it counts a tick several times.
+    const double extra = p.messages / p.seconds - f.messages / f.seconds;
+    Row("8", "idle, " + where + ": wake-ups (messages handled) a second vs minimal window",
+        Format("%+.2f (%.2f / %.2f); context switches, all threads: %.2f", extra, p.messages / p.seconds,
+               f.messages / f.seconds, p.wakeUps / p.seconds) +
+            Format(" / %.2f a second", f.wakeUps / f.seconds),
+        "<= +1.00", Verdict(extra <= 1.0));
+    const double ratio = p.cpu / f.cpu;
+    Row("8", "idle, " + where + ": CPU time, all threads, vs minimal window",
+        Format("%.2fx (%.1f / %.1f ms a minute)", ratio, p.cpu * 60 / p.seconds, f.cpu * 60 / f.seconds) +
+            Format(" over %.0f s each", p.seconds),
+        "<= 1.20x", Verdict(ratio <= 1.2));
+  }
   return 0;
 }
 
@@ -549,5 +656,6 @@ int main(int argc, char** argv) {
                   {"change", &MonitorChange},
                   {"log", &Log},
                   {"resources", &Resources},
-                  {"rest", &AtRest}});
+                  {"rest", &AtRest},
+                  {"idle", &Idleness}});
 }

@@ -35,34 +35,44 @@ inline double TicksToMicroseconds(LONGLONG ticks) {
   return static_cast<double>(ticks) * 1e6 / frequency;
 }
 
-// Durations in ticks, stored into room reserved up front so that recording
-// allocates nothing between two measurements.
+// Durations, stored into room reserved up front so that recording allocates
+// nothing between two measurements: performance-counter ticks, or nanoseconds of
+// CPU time for samples made with Samples::Nanoseconds.
 class Samples {
  public:
-  explicit Samples(std::size_t capacity) { ticks_.reserve(capacity); }
-  void Add(LONGLONG ticks) {
-    if (ticks_.size() < ticks_.capacity()) ticks_.push_back(ticks);
+  explicit Samples(std::size_t capacity) { values_.reserve(capacity); }
+  static Samples Nanoseconds(std::size_t capacity) {
+    Samples samples(capacity);
+    samples.nanoseconds_ = true;
+    return samples;
   }
-  std::size_t Count() const { return ticks_.size(); }
+  void Add(LONGLONG value) {
+    if (values_.size() < values_.capacity()) values_.push_back(value);
+  }
+  std::size_t Count() const { return values_.size(); }
   // The q-quantile (0..1) in microseconds, nearest rank.
   double Quantile(double q) const {
-    if (ticks_.empty()) return 0;
-    std::vector<LONGLONG> sorted = ticks_;
+    if (values_.empty()) return 0;
+    std::vector<LONGLONG> sorted = values_;
     const auto rank = static_cast<std::size_t>(q * static_cast<double>(sorted.size() - 1) + 0.5);
     std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(rank), sorted.end());
-    return TicksToMicroseconds(sorted[rank]);
+    return Microseconds(sorted[rank]);
   }
   double Median() const { return Quantile(0.5); }
   double P99() const { return Quantile(0.99); }
-  double Max() const { return ticks_.empty() ? 0 : TicksToMicroseconds(*std::max_element(ticks_.begin(), ticks_.end())); }
+  double Max() const { return values_.empty() ? 0 : Microseconds(*std::max_element(values_.begin(), values_.end())); }
   std::size_t CountOver(double microseconds) const {
     std::size_t n = 0;
-    for (LONGLONG t : ticks_) n += TicksToMicroseconds(t) > microseconds;
+    for (LONGLONG v : values_) n += Microseconds(v) > microseconds;
     return n;
   }
 
  private:
-  std::vector<LONGLONG> ticks_;
+  double Microseconds(LONGLONG value) const {
+    return nanoseconds_ ? static_cast<double>(value) / 1000.0 : TicksToMicroseconds(value);
+  }
+  std::vector<LONGLONG> values_;
+  bool nanoseconds_ = false;
 };
 
 inline std::string Format(const char* format, double a, double b = 0, double c = 0, double d = 0) {
@@ -85,13 +95,100 @@ inline void Note(const std::string& text) {
   std::fflush(stdout);
 }
 
+// The CPU time the calling thread has spent, in nanoseconds: a clock that stands
+// still while the thread waits or is pre-empted, so that a duration taken with it
+// is the thread's own work.
+// - Under Wine (on Linux, x86-64) the thread is a Linux thread, and Linux's clock of
+//   the thread's CPU time (CLOCK_THREAD_CPUTIME_ID, nanoseconds) is read with a
+//   system call. Wine's own counters do not serve: QueryThreadCycleTime fails with
+//   ERROR_CALL_NOT_IMPLEMENTED, and GetThreadTimes counts 10 ms clock ticks and
+//   costs a read of a /proc file each time (about a tenth of a millisecond).
+// - On Windows, QueryThreadCycleTime's cycles (which count only while the thread
+//   runs), turned into time with the rate the cycles advance at while this thread
+//   spins on the performance counter.
+// Negative when neither can be read.
+inline bool UnderWine() {
+  static const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+  return wine;
+}
+
+inline double ThreadCpuNanoseconds() {
+  if (UnderWine()) {
+#if defined(__GNUC__) && defined(__x86_64__)
+    struct {
+      long long seconds;
+      long long nanoseconds;
+    } time{};
+    long long result = 228;  // clock_gettime
+    __asm__ volatile("syscall"
+                     : "+a"(result)
+                     : "D"(3LL /* CLOCK_THREAD_CPUTIME_ID */), "S"(&time)
+                     : "rcx", "r11", "memory");
+    if (result != 0) return -1;
+    return static_cast<double>(time.seconds) * 1e9 + static_cast<double>(time.nanoseconds);
+#else
+    return -1;
+#endif
+  }
+  static const double nanosecondsPerCycle = [] {
+    ULONG64 cyclesBefore = 0;
+    ULONG64 cyclesAfter = 0;
+    const LONGLONG start = Now();
+    if (!QueryThreadCycleTime(GetCurrentThread(), &cyclesBefore)) return -1.0;
+    while (TicksToMicroseconds(Now() - start) < 20000) {
+    }
+    const LONGLONG end = Now();
+    QueryThreadCycleTime(GetCurrentThread(), &cyclesAfter);
+    // The spin's wall time is its CPU time unless it was pre-empted: then the rate
+    // comes out low, and the figures a little short. Wine does not take this path.
+    return TicksToMicroseconds(end - start) * 1000.0 / static_cast<double>(cyclesAfter - cyclesBefore);
+  }();
+  ULONG64 cycles = 0;
+  if (nanosecondsPerCycle <= 0 || !QueryThreadCycleTime(GetCurrentThread(), &cycles)) return -1;
+  return static_cast<double>(cycles) * nanosecondsPerCycle;
+}
+
+// The CPU time and the wake-ups of all the threads of this process so far. Under
+// Wine, Linux's account of the process (getrusage: CPU time in microseconds, and
+// the voluntary context switches, each a wait that ended); elsewhere the CPU time
+// only, in the system's clock ticks, and no count of wake-ups (negative).
+// (A /proc file opened through Wine's Z: drive is opened by the Wine server:
+// /proc/self there is the server, not this process.)
+struct ProcessUsage {
+  double cpuMilliseconds = -1;
+  double wakeUps = -1;
+};
+
+inline ProcessUsage ProcessUsageNow() {
+#if defined(__GNUC__) && defined(__x86_64__)
+  if (UnderWine()) {
+    struct {
+      long long userSeconds, userMicroseconds, systemSeconds, systemMicroseconds;
+      long long counts[14];  // ru_maxrss ... ru_nivcsw; ru_nvcsw is the 13th
+    } usage{};
+    long long result = 98;  // getrusage
+    __asm__ volatile("syscall" : "+a"(result) : "D"(0LL /* RUSAGE_SELF */), "S"(&usage) : "rcx", "r11", "memory");
+    if (result != 0) return {};
+    return {static_cast<double>(usage.userSeconds + usage.systemSeconds) * 1e3 +
+                static_cast<double>(usage.userMicroseconds + usage.systemMicroseconds) / 1e3,
+            static_cast<double>(usage.counts[12])};
+  }
+#endif
+  FILETIME created{}, exited{}, kernel{}, user{};
+  if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return {};
+  const auto value = [](const FILETIME& t) {
+    return static_cast<double>((static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
+  };
+  return {(value(kernel) + value(user)) / 10000.0, -1};
+}
+
 // Private memory of this process. Windows gives the same figure as PrivateUsage and
 // as PagefileUsage; Wine 8 leaves PrivateUsage at zero and fills PagefileUsage from
 // the Unix process's resident anonymous memory plus its swap.
-inline SIZE_T PrivateBytes() {
+inline SIZE_T PrivateBytes(HANDLE process = GetCurrentProcess()) {
   PROCESS_MEMORY_COUNTERS_EX counters{};
   counters.cb = sizeof counters;
-  if (!GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+  if (!GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
                             sizeof counters)) {
     return 0;
   }

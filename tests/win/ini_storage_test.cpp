@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "framework/application.h"
@@ -119,6 +120,66 @@ TEST_F(IniStorageTest, AByteOrderMarkIsKeptAndAReadOnlyFileIsNeverWritten) {
     EXPECT_EQ(storage->ReadString(L"A\\K", L""), L"\u00e8") << "the copy in memory stays as read";
   }
   EXPECT_EQ(ReadRaw(), kept);
+}
+
+// A save that would put back the very bytes the file holds writes nothing; any
+// difference in the bytes, or a file changed or gone since it was read, is written.
+TEST_F(IniStorageTest, ASaveOfTheBytesAlreadyOnDiskWritesNothing) {
+  const std::string canonical = "[FrmMain]\r\nFormVersion=0\r\n\r\n";
+  struct Case {
+    const char* what;
+    std::optional<std::string> before;  // the file at reading; none: no file
+    int version;                        // the value then written
+    std::optional<std::string> meanwhile;  // what another program puts there after the read
+    bool written;
+  };
+  const Case cases[] = {
+      {"the same value, the same bytes", canonical, 0, std::nullopt, false},
+      {"another value", canonical, 1, std::nullopt, true},
+      {"the same value, bytes spelled otherwise", "[FrmMain]\nFormVersion=0\n", 0, std::nullopt, true},
+      {"no file yet", std::nullopt, 0, std::nullopt, true},
+      {"the file changed after the read", canonical, 0, "[FrmMain]\r\nFormVersion=7\r\n", true},
+      {"the file removed after the read", canonical, 0, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DeleteFileW(path_.c_str());
+    if (c.before) WriteRaw(*c.before);
+    StoragePtr storage = NewStorage();
+    storage->SetAutoReload(false);  // so that a change meanwhile is not read back first
+    if (c.meanwhile) {
+      Sleep(20);  // a time of last write of its own
+      if (c.meanwhile->empty()) {
+        DeleteFileW(path_.c_str());
+      } else {
+        WriteRaw(*c.meanwhile);
+      }
+    }
+    int creations = 0;
+    FileStepFailures counting([&](fw::FileStep step) {
+      if (step == fw::FileStep::CreateTemporary) ++creations;
+      return DWORD{ERROR_SUCCESS};
+    });
+    storage->WriteInteger(L"FrmMain\\FormVersion", c.version);
+    EXPECT_EQ(creations > 0, c.written);
+    EXPECT_EQ(ReadRaw(), "[FrmMain]\r\nFormVersion=" + std::to_string(c.version) + "\r\n\r\n");
+  }
+}
+
+TEST_F(IniStorageTest, AfterAWriteTheSameBytesAgainAreNotWrittenAgain) {
+  StoragePtr storage = NewStorage();
+  int creations = 0;
+  FileStepFailures counting([&](fw::FileStep step) {
+    if (step == fw::FileStep::CreateTemporary) ++creations;
+    return DWORD{ERROR_SUCCESS};
+  });
+  storage->WriteInteger(L"FrmMain\\FormVersion", 0);
+  EXPECT_EQ(creations, 1) << "created";
+  storage->WriteInteger(L"FrmMain\\FormVersion", 0);
+  EXPECT_EQ(creations, 1) << "read back, then found the same";
+  storage->WriteInteger(L"FrmMain\\FormVersion", 2);
+  EXPECT_EQ(creations, 2);
+  EXPECT_EQ(ReadRaw(), "[FrmMain]\r\nFormVersion=2\r\n\r\n");
 }
 
 // The file is replaced in one step: a write that cannot finish leaves the

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@ namespace {
 struct ShellCall {
   DWORD message;
   HICON icon;
+  HWND window;
 };
 
 class TrayTest : public testing::Test {
@@ -26,7 +29,7 @@ class TrayTest : public testing::Test {
   void SetUp() override {
     SetCursorPos(100, 100);
     shell_.emplace(fw::ShellNotifyIcon, [this](DWORD message, NOTIFYICONDATAW& data) -> BOOL {
-      calls_.push_back({message, data.hIcon});
+      calls_.push_back({message, data.hIcon, data.hWnd});
       if (refusals_ > 0 && (message == NIM_ADD || message == NIM_MODIFY)) {
         --refusals_;
         SetLastError(refusalError_);
@@ -289,6 +292,24 @@ TEST_F(TrayTest, ASingleLeftClickOpensTheMenuOnlyAfterTheDoubleClickTime) {
   Callback(*form.JvTrayIcon, WM_CONTEXTMENU);  // the right button's request
   EXPECT_EQ(menus_.size(), 2u);
   EXPECT_EQ(menus_[1], expected);
+}
+
+// The icon has no window of its own: the application's carries its notifications,
+// and the application's own messages there still reach the application.
+TEST_F(TrayTest, TheIconSharesTheApplicationsWindowAndLeavesItsMessagesToIt) {
+  ProgramFixture program(Settings::Fresh, Shell::AsSet);
+  app::TFrmMain& form = program.Form();
+  PumpMessages(0);
+  ASSERT_FALSE(calls_.empty());
+  for (const ShellCall& call : calls_) EXPECT_EQ(call.window, fw::Application->Handle());
+  fw::ReportException(std::make_exception_ptr(std::runtime_error("reported from a callback")));
+  PumpMessages(2000, [&] { return !program.Reports().empty(); });
+  ASSERT_EQ(program.Reports().size(), 1u);
+  EXPECT_EQ(program.Reports()[0], L"reported from a callback");
+  PumpMessages(static_cast<int>(GetDoubleClickTime()) * 2);
+  EXPECT_TRUE(menus_.empty()) << "the application's message is no click on the icon";
+  Callback(*form.JvTrayIcon, WM_CONTEXTMENU);
+  EXPECT_EQ(menus_.size(), 1u);
 }
 
 TEST_F(TrayTest, MinimisingHidesToTheTrayAndADoubleClickRestoresWithoutAMenu) {
