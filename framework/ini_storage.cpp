@@ -51,7 +51,7 @@ std::string EncodeAnsi(std::u16string_view text) {
   return bytes;
 }
 
-DWORD StepError(FileStep step) { return FileStepError ? FileStepError(step) : ERROR_SUCCESS; }
+DWORD StepError(FileStep step) { return FileStepError(step); }
 
 std::uint64_t Ticks(const FILETIME& time) {
   return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
@@ -262,7 +262,7 @@ bool Abandon(const std::wstring& temporary, const Target& target, bool complete)
 const ClassInfo TJvAppIniFileStorage::kClassInfo{"TJvAppIniFileStorage", &TComponent::kClassInfo, &Create,
                                                  kProperties};
 
-std::function<DWORD(FileStep)> FileStepError;
+std::function<DWORD(FileStep)> FileStepError = [](FileStep) -> DWORD { return ERROR_SUCCESS; };
 
 bool ReplaceFileContents(const std::wstring& path, const std::string& bytes) {
   CreateFolders(FolderOf(path));

@@ -119,7 +119,7 @@ enum class FileStep {
   Replace,          // renaming the temporary file over the settings file
 };
 // Called before each step: ERROR_SUCCESS lets it run, any other code makes it fail
-// with that error. Unset, every step runs.
+// with that error. By default every step runs.
 extern std::function<DWORD(FileStep)> FileStepError;
 
 }  // namespace dorvane::fw
