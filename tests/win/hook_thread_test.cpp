@@ -67,13 +67,10 @@ std::wstring CurrentMonitorLine(int monitor) {
   return L"Current Monitor (mdNearest) : " + std::to_wstring(monitor);
 }
 
-class HookTestBase : public testing::Test {
+class HookTestBase : public TwoMonitorTest {
  protected:
   void SetUp() override {
-    ASSERT_EQ(MonitorRects().size(), 2u) << "the session must lay out two monitors";
-    left_ = MonitorNumberAt(10, 10);
-    right_ = MonitorNumberAt(1930, 10);
-    ASSERT_NE(left_, right_);
+    TwoMonitorTest::SetUp();
     SetCursorPos(100, 100);
   }
   static bool Shows(app::TFrmMain& form, int monitor) {
@@ -81,8 +78,6 @@ class HookTestBase : public testing::Test {
     return form.OldMonitorNum() == monitor && form.JvTrayIcon->IconIndex() == monitor && !memo.empty() &&
            memo[0] == CurrentMonitorLine(monitor);
   }
-  int left_ = -1;
-  int right_ = -1;
 };
 
 class HookThreadTest : public HookTestBase {};

@@ -40,17 +40,7 @@ std::vector<std::wstring> LogLines(app::TFrmMain& form) {
   return lines;
 }
 
-class MainWindowTrackingTest : public testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_EQ(MonitorRects().size(), 2u) << "the session must lay out two monitors";
-    left_ = MonitorNumberAt(10, 10);
-    right_ = MonitorNumberAt(1930, 10);
-    ASSERT_NE(left_, right_);
-  }
-  int left_ = -1;
-  int right_ = -1;
-};
+class MainWindowTrackingTest : public TwoMonitorTest {};
 
 TEST_F(MainWindowTrackingTest, CreationFillsTheTextsAndDetectsSilently) {
   SetCursorPos(1950, 40);

@@ -1,15 +1,17 @@
 #include "support.h"
 
 #include "core/definition_text.h"
+#include "framework/keyboard_cues.h"
 #include "framework/loader.h"
 
 namespace dorvane::test {
 
-void PumpMessages(int milliseconds, const std::function<bool()>& done) {
+void PumpFormMessages(HWND form, int milliseconds, const std::function<bool()>& done) {
   const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(milliseconds);
   for (;;) {
     MSG message{};
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (form != nullptr && fw::IsFormDialogMessage(form, message)) continue;
       TranslateMessage(&message);
       DispatchMessageW(&message);
     }
@@ -18,6 +20,17 @@ void PumpMessages(int milliseconds, const std::function<bool()>& done) {
     if (now >= end) return;
     MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(std::min<ULONGLONG>(end - now, 10)), QS_ALLINPUT);
   }
+}
+
+void PumpMessages(int milliseconds, const std::function<bool()>& done) {
+  PumpFormMessages(nullptr, milliseconds, done);
+}
+
+void TwoMonitorTest::SetUp() {
+  ASSERT_EQ(input::MonitorRects().size(), 2u) << "the session must lay out two monitors";
+  left_ = input::MonitorNumberAt(10, 10);
+  right_ = input::MonitorNumberAt(1930, 10);
+  ASSERT_NE(left_, right_);
 }
 
 std::wstring SettingsFilePath() {

@@ -3,6 +3,7 @@
 // and message pumping, since the hook and the windows only act while messages
 // are retrieved.
 
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <functional>
@@ -25,6 +26,18 @@ namespace dorvane::test {
 
 // Retrieves and dispatches messages for `milliseconds`, or until `done` is true.
 void PumpMessages(int milliseconds, const std::function<bool()>& done = nullptr);
+// The same, with the keys of `form` taken through its dialog keys first, as the
+// program's loop does (Tab moves the focus and shows the focus cue).
+void PumpFormMessages(HWND form, int milliseconds, const std::function<bool()>& done = nullptr);
+
+// Tests on the two-monitor desktop the session lays out: the numbers of the
+// monitor at the origin and of the one to its right.
+class TwoMonitorTest : public testing::Test {
+ protected:
+  void SetUp() override;
+  int left_ = -1;
+  int right_ = -1;
+};
 
 // A file's bytes read and written as another program would (files.h).
 using files::ReadFileBytes;

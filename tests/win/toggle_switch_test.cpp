@@ -454,23 +454,6 @@ TEST_F(ToggleSwitchInputTest, ReadOnlyRefusesMouseAndKeyboardButNotCode) {
   EXPECT_TRUE(toggle_->IsOn());
 }
 
-// The form's message loop for the tests below: the dialog keys move the focus.
-void PumpForm(HWND form, int milliseconds, const std::function<bool()>& done = nullptr) {
-  const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(milliseconds);
-  for (;;) {
-    MSG message{};
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      if (fw::IsFormDialogMessage(form, message)) continue;
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-    if (done && done()) return;
-    const ULONGLONG now = GetTickCount64();
-    if (now >= end) return;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(std::min<ULONGLONG>(end - now, 10)), QS_ALLINPUT);
-  }
-}
-
 // The dotted focus cue runs along the switch's edge; without it the top row is the
 // parent's colour throughout (the track and the text lie well inside).
 bool CueInPicture(const Picture& picture) {
@@ -515,10 +498,10 @@ TEST_F(ToggleSwitchInputTest, TheFocusCueStaysHiddenAfterClicksAndShowsOnceTheKe
   EXPECT_FALSE(CueInPicture(Picture(*toggle_))) << "a new window starts without cues";
 
   MoveTo(OnSwitch(100, 15));
-  PumpForm(form, 100);
+  PumpFormMessages(form, 100);
   MouseButton(MOUSEEVENTF_LEFTDOWN);
   MouseButton(MOUSEEVENTF_LEFTUP);
-  PumpForm(form, 3000, [&] { return clicks_ >= 1; });
+  PumpFormMessages(form, 3000, [&] { return clicks_ >= 1; });
   ASSERT_EQ(clicks_, 1);
   ASSERT_TRUE(toggle_->Focused());
   EXPECT_FALSE(CueInPicture(Picture(*toggle_))) << "a click shows no cue";
@@ -526,21 +509,21 @@ TEST_F(ToggleSwitchInputTest, TheFocusCueStaysHiddenAfterClicksAndShowsOnceTheKe
 
   Key(VK_TAB, false);
   Key(VK_TAB, true);
-  PumpForm(form, 3000, [&] { return second->Focused(); });
+  PumpFormMessages(form, 3000, [&] { return second->Focused(); });
   ASSERT_TRUE(second->Focused()) << "Tab moves to the next switch";
   EXPECT_TRUE(CueInPicture(Picture(*second)));
-  PumpForm(form, 3000, [&] { return CueOnScreen(*second); });
+  PumpFormMessages(form, 3000, [&] { return CueOnScreen(*second); });
   EXPECT_TRUE(CueOnScreen(*second));
 
   // Hidden again by the program, the cue comes back with an arrow key, on the
   // switch that has the focus, painted again without a change of focus.
   SendMessageW(form, WM_CHANGEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS), 0);
-  PumpForm(form, 3000, [&] { return !CueOnScreen(*second); });
+  PumpFormMessages(form, 3000, [&] { return !CueOnScreen(*second); });
   EXPECT_FALSE(CueOnScreen(*second)) << "the focused switch is painted again without it";
   Key(VK_DOWN, false);
   Key(VK_DOWN, true);
   fw::TWinControl& focused = toggle_->Focused() ? static_cast<fw::TWinControl&>(*toggle_) : *second;
-  PumpForm(form, 3000, [&] { return CueOnScreen(focused); });
+  PumpFormMessages(form, 3000, [&] { return CueOnScreen(focused); });
   EXPECT_TRUE(CueOnScreen(focused));
   EXPECT_EQ(clicks_, 1) << "the keys toggle nothing";
 }
@@ -548,13 +531,13 @@ TEST_F(ToggleSwitchInputTest, TheFocusCueStaysHiddenAfterClicksAndShowsOnceTheKe
 TEST_F(ToggleSwitchInputTest, WithCuesAlwaysShownAClickShowsTheFocusCue) {
   const KeyboardCuesPreference preference(true);
   MoveTo(OnSwitch(100, 15));
-  PumpForm(form_->Handle(), 100);
+  PumpFormMessages(form_->Handle(), 100);
   MouseButton(MOUSEEVENTF_LEFTDOWN);
   MouseButton(MOUSEEVENTF_LEFTUP);
-  PumpForm(form_->Handle(), 3000, [&] { return clicks_ >= 1; });
+  PumpFormMessages(form_->Handle(), 3000, [&] { return clicks_ >= 1; });
   ASSERT_TRUE(toggle_->Focused());
   EXPECT_TRUE(CueInPicture(Picture(*toggle_)));
-  PumpForm(form_->Handle(), 3000, [&] { return CueOnScreen(*toggle_); });
+  PumpFormMessages(form_->Handle(), 3000, [&] { return CueOnScreen(*toggle_); });
   ASSERT_TRUE(CueOnScreen(*toggle_));
 
   // The preference turned off while the switch has the focus: the cue goes at once.
@@ -562,7 +545,7 @@ TEST_F(ToggleSwitchInputTest, WithCuesAlwaysShownAClickShowsTheFocusCue) {
   // test tells the window as the system's settings would.)
   KeyboardCuesPreference::Set(false);
   SendMessageW(form_->Handle(), WM_SETTINGCHANGE, SPI_SETKEYBOARDCUES, 0);
-  PumpForm(form_->Handle(), 3000, [&] { return !CueOnScreen(*toggle_); });
+  PumpFormMessages(form_->Handle(), 3000, [&] { return !CueOnScreen(*toggle_); });
   EXPECT_FALSE(CueOnScreen(*toggle_));
 }
 
