@@ -501,8 +501,15 @@ TEST_F(SettingsSafetyTest, APollerNeverFindsTheFileMissingOrPartialDuringAThousa
       Sleep(1);
     }
   });
+  // A thousand saves at least, and on until the poller has read a thousand times:
+  // on a busy machine it gets fewer turns while the saves run.
   int saved = 0;
-  for (int i = 0; i < 1000; ++i) saved += fw::ReplaceFileContents(path_, versions[(i + 1) % 2]) ? 1 : 0;
+  int attempts = 0;
+  const ULONGLONG deadline = GetTickCount64() + 60000;
+  while (attempts < 1000 || (reads < 1000 && GetTickCount64() < deadline)) {
+    saved += fw::ReplaceFileContents(path_, versions[(attempts + 1) % 2]) ? 1 : 0;
+    ++attempts;
+  }
   stop = true;
   poller.join();
   EXPECT_EQ(missing, 0);
@@ -513,9 +520,9 @@ TEST_F(SettingsSafetyTest, APollerNeverFindsTheFileMissingOrPartialDuringAThousa
   // meets the poller's read every time it tries again is lost (the more often, the
   // busier the machine: a reader put aside while it holds the file holds it long);
   // most are not.
-  EXPECT_GE(saved, 800);
+  EXPECT_GE(saved * 10, attempts * 8);
   EXPECT_EQ(Listing(folder_), Names{L"Dorvane.ini"}) << "a temporary file was left";
-  std::cout << "saves " << saved << " of 1000, looks " << looks << ", reads " << reads << "\n";
+  std::cout << "saves " << saved << " of " << attempts << ", looks " << looks << ", reads " << reads << "\n";
 }
 
 }  // namespace
