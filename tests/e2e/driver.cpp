@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
+
+#include "unix_shell.h"
 
 namespace dorvane::e2e {
 namespace {
@@ -300,22 +303,8 @@ bool ChooseLastTrayMenuItem() {
 }
 
 DWORD RunUnixShell(const std::string& command) {
-  std::wstring line = L"Z:\\bin\\sh -c \"";
-  for (const char c : command) line += static_cast<wchar_t>(c);
-  // A Unix program started from Wine has no usable standard handles of its own.
-  line += L" </dev/null >/dev/null 2>&1\"";
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-    throw std::runtime_error("cannot start " + command);
-  }
-  WaitForSingleObject(process.hProcess, 60000);
-  DWORD code = 0;
-  GetExitCodeProcess(process.hProcess, &code);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  return code;
+  if (const std::optional<DWORD> code = files::RunUnixShell(command)) return *code;
+  throw std::runtime_error("cannot start " + command);
 }
 
 DWORD SaveScreenshot(const std::string& fileName) {

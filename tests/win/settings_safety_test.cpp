@@ -18,6 +18,7 @@
 #include "framework/handles.h"
 #include "framework/ini_storage.h"
 #include "support.h"
+#include "unix_shell.h"
 
 namespace dorvane::test {
 namespace {
@@ -66,21 +67,7 @@ std::string UnixPath(WineUnixFileName unixFileName, const std::wstring& path) {
   return unix;
 }
 
-bool RunUnixShell(const std::string& command) {
-  std::wstring line = L"Z:\\bin\\sh -c \"";
-  for (const char c : command) line += static_cast<wchar_t>(c);
-  line += L" </dev/null >/dev/null 2>&1\"";
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-    return false;
-  }
-  WaitForSingleObject(process.hProcess, 10000);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  return true;
-}
+using files::RunUnixShell;
 
 // Makes `link` a symbolic link to the existing `target`. Wine's
 // CreateSymbolicLinkW does nothing, so under Wine it is a Unix link, which Wine
