@@ -489,7 +489,7 @@ int StartUpTime() {
   Row("4", "start-up to main window shown (settings file of the previous run) vs minimal window program",
       Format("%.2fx (%.0f / %.0f ms median of %.0f alternated starts)", ratio, real, floor, kStarts), "<= 1.40x",
       Verdict(ratio <= 1.4));
-  Row("4", "start-up vs a program that also has the manifest, an EDIT, a LISTBOX, the shell folder, icons and a tray icon",
+  Row("4", "start-up vs a program that also has the manifest, an EDIT, a LISTBOX, the shell folder, icons, a tray icon and a hook thread",
       Format("%.2fx (%.0f / %.0f ms); that program vs the minimal one: %.2fx", likeRatio, real, likeFloor,
              likeFloor / floor),
       "<= 1.10x", Verdict(likeRatio <= 1.1));
@@ -505,10 +505,10 @@ int StartUpTime() {
   Row("9", "private memory, window shown, vs minimal window program",
       Format("%.2fx (%.1f / %.1f MB median of %.0f starts)", memoryRatio, realMemory / megabyte,
              floorMemory / megabyte, kStarts) +
-          Format("; the program with the manifest, the controls and the tray icon: %.1f MB", likeMemory / megabyte),
+          Format("; the program with the manifest, the controls, the tray icon and a hook thread: %.1f MB", likeMemory / megabyte),
       "<= 1.25x", Verdict(floorMemory > 0 && memoryRatio <= 1.25));
   Note(Format("private memory half a second after the window shows: %.1f MB for the minimal window program, "
-              "%.1f MB more for the program with the manifest, the controls, the shell folder and the tray icon, "
+              "%.1f MB more for the program with the manifest, the controls, the shell folder, the tray icon and a hook thread, "
               "%.1f MB more for Dorvane",
               floorMemory / megabyte, (likeMemory - floorMemory) / megabyte, (realMemory - likeMemory) / megabyte) +
        (UnderWine() ? " (Wine's figure: the process's resident anonymous memory, Wine's own included)" : ""));

@@ -567,7 +567,9 @@ int AtRest() {
 // then the program. Counted: the messages the user-interface thread handled (the
 // hook's thread handles none at rest), and for the whole process the CPU time and
 // the context switches of all its threads (Wine's own threads count alike on both
-// sides).
+// sides). The window of the simplest kind is measured once more, shown, with a timer
+// that wakes it once a second and does nothing: the one wake-up a second the
+// program may have above it (the hook's watchdog), at its cheapest.
 
 struct IdleFigures {
   double seconds = 0;
@@ -595,6 +597,7 @@ int Idleness() {
   enum Place { kShown, kMinimised, kPlaces };
   std::array<IdleFigures, kPlaces> floor{};
   std::array<IdleFigures, kPlaces> program{};
+  IdleFigures ticking;
   {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
@@ -614,6 +617,12 @@ int Idleness() {
     ShowWindow(window.get(), SW_MINIMIZE);
     PumpMessages(500);
     floor[kMinimised] = Idle(kBlock);
+    ShowWindow(window.get(), SW_RESTORE);
+    constexpr UINT_PTR kTimer = 1;
+    SetTimer(window.get(), kTimer, 1000, nullptr);
+    PumpMessages(500);
+    ticking = Idle(kBlock);
+    KillTimer(window.get(), kTimer);
   }
   PumpMessages(200);
   {
@@ -642,6 +651,11 @@ int Idleness() {
         Format("%.2fx (%.1f / %.1f ms a minute)", ratio, p.cpu * 60 / p.seconds, f.cpu * 60 / f.seconds) +
             Format(" over %.0f s each", p.seconds),
         "<= 1.20x", Verdict(ratio <= 1.2));
+    const double tickingRatio = p.cpu / ticking.cpu;
+    Row("8", "idle, " + where + ": CPU time vs the minimal window woken once a second",
+        Format("%.2fx (%.1f / %.1f ms a minute; %.2f wake-ups a second)", tickingRatio, p.cpu * 60 / p.seconds,
+               ticking.cpu * 60 / ticking.seconds, ticking.messages / ticking.seconds),
+        "<= 1.20x", Verdict(tickingRatio <= 1.2));
   }
   return 0;
 }

@@ -4,7 +4,9 @@
 // Built a second time with BENCH_LIKE_PROGRAM and the program's manifest, it also
 // does what any program of Dorvane's kind must do before its window shows: the
 // version 6 common controls (an EDIT and a LISTBOX), the shell's look-up of the
-// roaming folder, the window's icons and a notification-area icon.
+// roaming folder, the window's icons, a notification-area icon, and a low-level
+// mouse hook on a thread of its own (a hook that must answer at once whatever the
+// window's thread is doing needs one; under Wine a thread alone holds about 1 MB).
 
 #include <windows.h>
 #ifdef BENCH_LIKE_PROGRAM
@@ -26,6 +28,19 @@ NOTIFYICONDATAW TrayIcon(HWND window) {
   data.uCallbackMessage = WM_APP + 1;
   data.hIcon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), L"MAINICON", IMAGE_ICON, 32, 32, LR_SHARED));
   return data;
+}
+LRESULT CALLBACK PassOn(int code, WPARAM wParam, LPARAM lParam) {
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// Ends with the process: the bench closes the window and the process exits.
+DWORD WINAPI HookThread(void*) {
+  const HHOOK hook = SetWindowsHookExW(WH_MOUSE_LL, &PassOn, GetModuleHandleW(nullptr), 0);
+  MSG message{};
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+  }
+  if (hook != nullptr) UnhookWindowsHookEx(hook);
+  return 0;
 }
 #endif
 
@@ -62,6 +77,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
       SendMessageW(window, WM_SETICON, which, reinterpret_cast<LPARAM>(icon));
     }
   }
+  if (HANDLE thread = CreateThread(nullptr, 0, &HookThread, nullptr, 0, nullptr)) CloseHandle(thread);
   NOTIFYICONDATAW tray = TrayIcon(window);
   Shell_NotifyIconW(NIM_ADD, &tray);
   PIDLIST_ABSOLUTE item = nullptr;
