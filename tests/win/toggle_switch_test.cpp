@@ -346,18 +346,11 @@ void Key(WORD key, bool release) {
   SendInput(1, &input, sizeof input);
 }
 
-class ToggleSwitchInputTest : public testing::Test {
+class ToggleSwitchInputTest : public SwitchOnAFormTest {
  protected:
+  ToggleSwitchInputTest() : SwitchOnAFormTest(200, 30) {}
   void SetUp() override {
-    application_.Initialize();
-    form_.reset(new fw::TForm(&application_));
-    form_->SetBounds(200, 150, 400, 200);
-    form_->SetClientSize(360, 120);
-    toggle_ = new TOstrel_ToggleSwitch(form_.get());
-    toggle_->SetParent(form_.get());
-    toggle_->SetBounds(20, 30, 200, 30);
-    toggle_->OnClick = [this](fw::TComponent*) { ++clicks_; };
-    form_->Show();
+    SwitchOnAFormTest::SetUp();
     SetForegroundWindow(form_->Handle());
     toggle_->SetFocus();
     PumpMessages(3000, [&] { return GetForegroundWindow() == form_->Handle() && toggle_->Focused(); });
@@ -376,11 +369,6 @@ class ToggleSwitchInputTest : public testing::Test {
   }
   // Long enough for input that should change nothing to have arrived.
   void Settle() { PumpMessages(400); }
-
-  fw::TApplication application_;
-  std::unique_ptr<fw::TForm, fw::ComponentDeleter> form_;
-  TOstrel_ToggleSwitch* toggle_ = nullptr;
-  int clicks_ = 0;
 };
 
 TEST_F(ToggleSwitchInputTest, PressAndReleaseInsideTogglesOnceAndReleaseOutsideDoesNot) {
@@ -490,9 +478,7 @@ class KeyboardCuesPreference {
 
 TEST_F(ToggleSwitchInputTest, TheFocusCueStaysHiddenAfterClicksAndShowsOnceTheKeyboardMovesTheFocus) {
   const KeyboardCuesPreference preference(false);
-  auto* second = new TOstrel_ToggleSwitch(form_.get());
-  second->SetParent(form_.get());
-  second->SetBounds(20, 70, 200, 30);
+  TOstrel_ToggleSwitch* second = AddSwitch(20, 70, 200, 30);
   HWND form = form_->Handle();
   ASSERT_TRUE(toggle_->Focused());
   EXPECT_FALSE(CueInPicture(Picture(*toggle_))) << "a new window starts without cues";
