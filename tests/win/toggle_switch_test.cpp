@@ -502,15 +502,26 @@ TEST_F(ToggleSwitchInputTest, TheFocusCueStaysHiddenAfterClicksAndShowsOnceTheKe
   EXPECT_TRUE(CueOnScreen(*second));
 
   // Hidden again by the program, the cue comes back with an arrow key, on the
-  // switch that has the focus, painted again without a change of focus.
-  SendMessageW(form, WM_CHANGEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS), 0);
-  PumpFormMessages(form, 3000, [&] { return !CueOnScreen(*second); });
-  EXPECT_FALSE(CueOnScreen(*second)) << "the focused switch is painted again without it";
-  Key(VK_DOWN, false);
-  Key(VK_DOWN, true);
-  fw::TWinControl& focused = toggle_->Focused() ? static_cast<fw::TWinControl&>(*toggle_) : *second;
-  PumpFormMessages(form, 3000, [&] { return CueOnScreen(focused); });
-  EXPECT_TRUE(CueOnScreen(focused));
+  // switch that has the focus, painted again without a change of focus. The
+  // state set up afresh names no cue and hides them all, as after the mouse.
+  struct Hiding {
+    WPARAM change;
+    LRESULT hidden;
+  };
+  for (const Hiding& c : {Hiding{MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS), UISF_HIDEFOCUS},
+                          Hiding{MAKEWPARAM(UIS_INITIALIZE, 0), UISF_HIDEFOCUS | UISF_HIDEACCEL}}) {
+    SCOPED_TRACE(testing::Message() << "action " << LOWORD(c.change));
+    fw::TWinControl& shown = toggle_->Focused() ? static_cast<fw::TWinControl&>(*toggle_) : *second;
+    SendMessageW(form, WM_CHANGEUISTATE, c.change, 0);
+    EXPECT_EQ(SendMessageW(form, WM_QUERYUISTATE, 0, 0), c.hidden);
+    PumpFormMessages(form, 3000, [&] { return !CueOnScreen(shown); });
+    EXPECT_FALSE(CueOnScreen(shown)) << "the focused switch is painted again without it";
+    Key(VK_DOWN, false);
+    Key(VK_DOWN, true);
+    fw::TWinControl& focused = toggle_->Focused() ? static_cast<fw::TWinControl&>(*toggle_) : *second;
+    PumpFormMessages(form, 3000, [&] { return CueOnScreen(focused); });
+    EXPECT_TRUE(CueOnScreen(focused));
+  }
   EXPECT_EQ(clicks_, 1) << "the keys toggle nothing";
 }
 
