@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/com_apartment.h"
 #include "framework/controls.h"
 #include "framework/system.h"
 
@@ -36,21 +37,6 @@ struct Library {
   decltype(&::SysAllocStringLen) sysAllocStringLen = nullptr;
 };
 
-// COM on the user-interface thread, where the objects are handed out: a client in
-// another process reaches them through COM's marshalling, which needs it.
-class Apartment {
- public:
-  Apartment() : initialized_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-  ~Apartment() {
-    if (initialized_) CoUninitialize();
-  }
-  Apartment(const Apartment&) = delete;
-  Apartment& operator=(const Apartment&) = delete;
-
- private:
-  bool initialized_;
-};
-
 const Library* LoadLibraryOnce() {
   static const std::optional<Library> library = []() -> std::optional<Library> {
     Library l;
@@ -68,7 +54,9 @@ const Library* LoadLibraryOnce() {
     }
     return l;
   }();
-  static const Apartment apartment;
+  // COM on the user-interface thread, where the objects are handed out: a client in
+  // another process reaches them through COM's marshalling, which needs it.
+  static const ComApartment apartment(COINIT_APARTMENTTHREADED);
   return library ? &*library : nullptr;
 }
 

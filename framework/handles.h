@@ -12,7 +12,19 @@
 
 namespace dorvane::fw {
 
-enum class HandleKind : std::size_t { Window, Icon, GdiObject, DeviceContext, Hook, Menu, Module, File, FileSearch, Count };
+enum class HandleKind : std::size_t {
+  Window,
+  Icon,
+  GdiObject,
+  DeviceContext,
+  Hook,
+  Menu,
+  Module,
+  File,
+  FileSearch,
+  KernelObject,
+  Count
+};
 
 // Atomic: the mouse hook's thread installs and removes its hook too.
 class HandleCounts {
@@ -128,6 +140,12 @@ struct FileSearchTraits {
   static HANDLE Invalid() noexcept { return INVALID_HANDLE_VALUE; }
   static void Free(HANDLE h) noexcept { FindClose(h); }
 };
+// A process, thread, event or other kernel object whose failure value is null.
+struct KernelObjectTraits {
+  using Handle = HANDLE;
+  static constexpr HandleKind kKind = HandleKind::KernelObject;
+  static void Free(HANDLE h) noexcept { CloseHandle(h); }
+};
 
 using UniqueWindow = UniqueHandle<WindowTraits>;
 using UniqueIcon = UniqueHandle<IconTraits>;
@@ -143,6 +161,8 @@ using UniqueModule = UniqueHandle<ModuleTraits>;
 using UniqueFile = UniqueHandle<FileTraits>;
 // A directory listing from FindFirstFileW.
 using UniqueFileSearch = UniqueHandle<FileSearchTraits>;
+// A process or thread from CreateProcessW, an event from CreateEventW...
+using UniqueKernelObject = UniqueHandle<KernelObjectTraits>;
 
 // A window's device context from GetDC, given back with ReleaseDC.
 class WindowDc {

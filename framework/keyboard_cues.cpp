@@ -74,9 +74,14 @@ void KeyboardCues::Change(HWND form, WORD action, WORD flags) {
       hidden_ &= ~static_cast<UINT>(flags);
       break;
     case UIS_SET:
-    // Set up afresh: hidden until the keyboard is used, as after a mouse action.
-    case UIS_INITIALIZE:
       hidden_ |= flags;
+      break;
+    case UIS_INITIALIZE:
+      // Set up afresh after the last input, whatever flags come with it (the
+      // system sends none). Which device that input came from is not known here;
+      // the cues are hidden as after the mouse, until the keyboard is used. The
+      // preference to show them always still wins at every query.
+      hidden_ = kKnownFlags;
       break;
     default:
       return;

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "framework/handles.h"
+
 namespace dorvane::files {
 
 // The exit code of `sh -c command`, waited for up to a minute; nothing when the
@@ -23,16 +25,11 @@ inline std::optional<DWORD> RunUnixShell(const std::string& command) {
   if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
     return std::nullopt;
   }
-  struct Owner {
-    PROCESS_INFORMATION& process;
-    ~Owner() {
-      CloseHandle(process.hThread);
-      CloseHandle(process.hProcess);
-    }
-  } owner{process};
-  WaitForSingleObject(process.hProcess, 60000);
+  const fw::UniqueKernelObject thread(process.hThread);
+  const fw::UniqueKernelObject shell(process.hProcess);
+  WaitForSingleObject(shell.get(), 60000);
   DWORD code = 0;
-  GetExitCodeProcess(process.hProcess, &code);
+  GetExitCodeProcess(shell.get(), &code);
   return code;
 }
 

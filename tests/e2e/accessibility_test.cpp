@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "driver.h"
+#include "framework/com_apartment.h"
 
 namespace dorvane::e2e {
 namespace {
@@ -59,20 +60,6 @@ class WebAddressOpener {
   HKEY key_ = nullptr;
   bool saved_ = false;
   std::wstring previous_;
-};
-
-// COM for this thread: a client in another process talks to the objects through it.
-class ComApartment {
- public:
-  ComApartment() : initialized_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-  ~ComApartment() {
-    if (initialized_) CoUninitialize();
-  }
-  ComApartment(const ComApartment&) = delete;
-  ComApartment& operator=(const ComApartment&) = delete;
-
- private:
-  bool initialized_;
 };
 
 // IAccessible's id, spelled out: MinGW's import library offers IID_IAccessible as
@@ -143,7 +130,7 @@ TEST(Accessibility, KeyboardAloneReachesEveryOptionAndAScreenReaderOpensTheLink)
   DeleteFileW(linkFileHere.c_str());
   WebAddressOpener opener(linkFile);
   ASSERT_TRUE(opener.Ready());
-  ComApartment com;
+  const fw::ComApartment com(COINIT_APARTMENTTHREADED);  // the client's side of the marshalling
 
   Program program;
   HWND main = program.MainWindow();
@@ -228,7 +215,7 @@ bool PumpUntil(int milliseconds, const std::function<bool()>& done) {
 }
 
 TEST(Accessibility, ScreenReaderInAnotherProcessReadsTheWindowAndHearsAnOptionChange) {
-  ComApartment com;
+  const fw::ComApartment com(COINIT_APARTMENTTHREADED);  // the client's side of the marshalling
   Program program;
   struct Option {
     HWND window;

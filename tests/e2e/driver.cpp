@@ -76,35 +76,36 @@ Program::Program(Settings settings, const std::wstring& executable, Await await)
   std::wstring command = L"\"" + executable + L"\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process_)) {
+  PROCESS_INFORMATION started{};
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
     throw std::runtime_error("cannot start Dorvane.exe");
   }
+  process_.reset(started.hProcess);
+  thread_.reset(started.hThread);
+  processId_ = started.dwProcessId;
   if (await == Await::MainWindow && !AwaitMainWindow(30000)) {
-    // The destructor does not run for a constructor that throws.
-    TerminateProcess(process_.hProcess, 99);
-    WaitForSingleObject(process_.hProcess, 5000);
-    CloseHandle(process_.hThread);
-    CloseHandle(process_.hProcess);
+    // The destructor does not run for a constructor that throws (the handles'
+    // owners do): the process is ended here.
+    TerminateProcess(process_.get(), 99);
+    WaitForSingleObject(process_.get(), 5000);
     throw std::runtime_error("Dorvane.exe showed no main window");
   }
 }
 
 bool Program::AwaitMainWindow(int milliseconds) {
-  main_ = WaitForProcessWindow(process_.dwProcessId, milliseconds,
+  main_ = WaitForProcessWindow(processId_, milliseconds,
                                [](HWND window) { return WindowText(window) == kCaption; });
   return main_ != nullptr;
 }
 
 Program::~Program() {
   if (Running()) {
-    TerminateProcess(process_.hProcess, 99);
-    WaitForSingleObject(process_.hProcess, 5000);
+    TerminateProcess(process_.get(), 99);
+    WaitForSingleObject(process_.get(), 5000);
   }
-  CloseHandle(process_.hThread);
-  CloseHandle(process_.hProcess);
 }
 
-bool Program::Running() const { return WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT; }
+bool Program::Running() const { return WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT; }
 
 DWORD Program::CloseAndWait() {
   PostClose();
@@ -114,14 +115,14 @@ DWORD Program::CloseAndWait() {
 void Program::PostClose() { PostMessageW(main_, WM_CLOSE, 0, 0); }
 
 void Program::Kill() {
-  TerminateProcess(process_.hProcess, 99);
-  WaitForSingleObject(process_.hProcess, 10000);
+  TerminateProcess(process_.get(), 99);
+  WaitForSingleObject(process_.get(), 10000);
 }
 
 DWORD Program::WaitForExit(int milliseconds) {
-  if (WaitForSingleObject(process_.hProcess, static_cast<DWORD>(milliseconds)) != WAIT_OBJECT_0) return STILL_ACTIVE;
+  if (WaitForSingleObject(process_.get(), static_cast<DWORD>(milliseconds)) != WAIT_OBJECT_0) return STILL_ACTIVE;
   DWORD code = 0;
-  GetExitCodeProcess(process_.hProcess, &code);
+  GetExitCodeProcess(process_.get(), &code);
   return code;
 }
 

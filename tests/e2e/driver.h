@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "files.h"
+#include "framework/handles.h"
 #include "real_input.h"
 
 namespace dorvane::e2e {
@@ -67,7 +68,7 @@ class Program {
 
   // Waits for the main window after a start that did not; whether it showed.
   bool AwaitMainWindow(int milliseconds);
-  DWORD ProcessId() const { return process_.dwProcessId; }
+  DWORD ProcessId() const { return processId_; }
 
   // Asks the window to close and waits for the process; its exit code.
   DWORD CloseAndWait();
@@ -82,7 +83,9 @@ class Program {
 
  private:
   HWND Switch(int which) const;
-  PROCESS_INFORMATION process_{};
+  fw::UniqueKernelObject process_;
+  fw::UniqueKernelObject thread_;
+  DWORD processId_ = 0;
   HWND main_ = nullptr;
 };
 

@@ -173,30 +173,17 @@ std::ostream& operator<<(std::ostream& out, const WinEvents::Event& e) {
 // ---------------------------------------------------------------------------
 // The switch, on a form of its own
 
-class AccessibilityTest : public testing::Test {
+class AccessibilityTest : public SwitchOnAFormTest {
  protected:
+  AccessibilityTest() : SwitchOnAFormTest(250, 25) {}
   void SetUp() override {
-    application_.Initialize();
-    form_.reset(new fw::TForm(&application_));
-    form_->SetBounds(200, 150, 400, 200);
-    form_->SetClientSize(360, 120);
-    toggle_ = new TOstrel_ToggleSwitch(form_.get());
-    toggle_->SetParent(form_.get());
-    toggle_->SetBounds(20, 30, 250, 25);
+    SwitchOnAFormTest::SetUp();
     toggle_->SetCaption(L"Jouer un son");
-    toggle_->OnClick = [this](fw::TComponent*) { ++clicks_; };
-    other_ = new TOstrel_ToggleSwitch(form_.get());
-    other_->SetParent(form_.get());
-    other_->SetBounds(20, 70, 250, 25);
-    form_->Show();
+    other_ = AddSwitch(20, 70, 250, 25);
     PumpMessages(50);
   }
 
-  fw::TApplication application_;
-  std::unique_ptr<fw::TForm, fw::ComponentDeleter> form_;
-  TOstrel_ToggleSwitch* toggle_ = nullptr;
   TOstrel_ToggleSwitch* other_ = nullptr;
-  int clicks_ = 0;
 };
 
 TEST_F(AccessibilityTest, SwitchIsACheckButtonNamedByItsCaptionWithItsStateAndAction) {

@@ -227,11 +227,11 @@ TEST_F(HookThreadTest, ABurstOfCrossingsBeforeTheLoopRunsPlaysASoundForEach) {
 // The link's shell request blocks until the test lets it go, as a browser that takes
 // seconds to start: the window goes on answering meanwhile.
 TEST_F(HookThreadTest, TheLinkOpensWithoutHoldingTheWindow) {
-  HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  ASSERT_NE(release, nullptr);
+  const fw::UniqueKernelObject release(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  ASSERT_TRUE(release);
   std::atomic<int> opened{0};
   const ScopedOverride<decltype(app::ShellOpen)> shellOpen(app::ShellOpen, [&](const wchar_t*) {
-    WaitForSingleObject(release, 10000);
+    WaitForSingleObject(release.get(), 10000);
     ++opened;
   });
   {
@@ -250,11 +250,10 @@ TEST_F(HookThreadTest, TheLinkOpensWithoutHoldingTheWindow) {
     PumpMessages(1000, [&] { return !form.HookEventsPending(); });
     EXPECT_EQ(form.LabelCurrentMousePosition->Caption(), L"X: 12  Y: 34");
     EXPECT_EQ(opened.load(), 0);
-    SetEvent(release);
+    SetEvent(release.get());
     PumpMessages(3000, [&] { return opened.load() == 1; });
     EXPECT_EQ(opened.load(), 1);
   }
-  CloseHandle(release);
 }
 
 class WatchdogTest : public HookTestBase {};

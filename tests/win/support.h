@@ -15,6 +15,7 @@
 
 #include "app/UDmMain.h"
 #include "app/UFrmMain.h"
+#include "components/Ostrel.Components.ToggleSwitch.h"
 #include "framework/application.h"
 #include "framework/forms.h"
 #include "framework/ini_storage.h"
@@ -120,6 +121,38 @@ class TTestForm : public fw::TForm, public fw::EventBinder {
   fw::TComponent* FindComponentReference(std::string_view name) override;
 };
 using FormPtr = std::unique_ptr<TTestForm, fw::ComponentDeleter>;
+
+// A switch on a form of its own, shown, each of its clicks counted. The switch
+// stands at (20, 30) of the form's client area, as large as the fixture says.
+class SwitchOnAFormTest : public testing::Test {
+ protected:
+  SwitchOnAFormTest(int switchWidth, int switchHeight) : switchWidth_(switchWidth), switchHeight_(switchHeight) {}
+  void SetUp() override {
+    application_.Initialize();
+    form_.reset(new fw::TForm(&application_));
+    form_->SetBounds(200, 150, 400, 200);
+    form_->SetClientSize(360, 120);
+    toggle_ = AddSwitch(20, 30, switchWidth_, switchHeight_);
+    toggle_->OnClick = [this](fw::TComponent*) { ++clicks_; };
+    form_->Show();
+  }
+  // Another switch on the same form, owned by it.
+  components::TOstrel_ToggleSwitch* AddSwitch(int left, int top, int width, int height) {
+    auto* added = new components::TOstrel_ToggleSwitch(form_.get());
+    added->SetParent(form_.get());
+    added->SetBounds(left, top, width, height);
+    return added;
+  }
+
+  fw::TApplication application_;
+  std::unique_ptr<fw::TForm, fw::ComponentDeleter> form_;
+  components::TOstrel_ToggleSwitch* toggle_ = nullptr;
+  int clicks_ = 0;
+
+ private:
+  int switchWidth_;
+  int switchHeight_;
+};
 
 
 }  // namespace dorvane::test

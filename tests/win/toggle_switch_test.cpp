@@ -346,18 +346,11 @@ void Key(WORD key, bool release) {
   SendInput(1, &input, sizeof input);
 }
 
-class ToggleSwitchInputTest : public testing::Test {
+class ToggleSwitchInputTest : public SwitchOnAFormTest {
  protected:
+  ToggleSwitchInputTest() : SwitchOnAFormTest(200, 30) {}
   void SetUp() override {
-    application_.Initialize();
-    form_.reset(new fw::TForm(&application_));
-    form_->SetBounds(200, 150, 400, 200);
-    form_->SetClientSize(360, 120);
-    toggle_ = new TOstrel_ToggleSwitch(form_.get());
-    toggle_->SetParent(form_.get());
-    toggle_->SetBounds(20, 30, 200, 30);
-    toggle_->OnClick = [this](fw::TComponent*) { ++clicks_; };
-    form_->Show();
+    SwitchOnAFormTest::SetUp();
     SetForegroundWindow(form_->Handle());
     toggle_->SetFocus();
     PumpMessages(3000, [&] { return GetForegroundWindow() == form_->Handle() && toggle_->Focused(); });
@@ -376,11 +369,6 @@ class ToggleSwitchInputTest : public testing::Test {
   }
   // Long enough for input that should change nothing to have arrived.
   void Settle() { PumpMessages(400); }
-
-  fw::TApplication application_;
-  std::unique_ptr<fw::TForm, fw::ComponentDeleter> form_;
-  TOstrel_ToggleSwitch* toggle_ = nullptr;
-  int clicks_ = 0;
 };
 
 TEST_F(ToggleSwitchInputTest, PressAndReleaseInsideTogglesOnceAndReleaseOutsideDoesNot) {
@@ -490,9 +478,7 @@ class KeyboardCuesPreference {
 
 TEST_F(ToggleSwitchInputTest, TheFocusCueStaysHiddenAfterClicksAndShowsOnceTheKeyboardMovesTheFocus) {
   const KeyboardCuesPreference preference(false);
-  auto* second = new TOstrel_ToggleSwitch(form_.get());
-  second->SetParent(form_.get());
-  second->SetBounds(20, 70, 200, 30);
+  TOstrel_ToggleSwitch* second = AddSwitch(20, 70, 200, 30);
   HWND form = form_->Handle();
   ASSERT_TRUE(toggle_->Focused());
   EXPECT_FALSE(CueInPicture(Picture(*toggle_))) << "a new window starts without cues";
@@ -516,15 +502,26 @@ TEST_F(ToggleSwitchInputTest, TheFocusCueStaysHiddenAfterClicksAndShowsOnceTheKe
   EXPECT_TRUE(CueOnScreen(*second));
 
   // Hidden again by the program, the cue comes back with an arrow key, on the
-  // switch that has the focus, painted again without a change of focus.
-  SendMessageW(form, WM_CHANGEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS), 0);
-  PumpFormMessages(form, 3000, [&] { return !CueOnScreen(*second); });
-  EXPECT_FALSE(CueOnScreen(*second)) << "the focused switch is painted again without it";
-  Key(VK_DOWN, false);
-  Key(VK_DOWN, true);
-  fw::TWinControl& focused = toggle_->Focused() ? static_cast<fw::TWinControl&>(*toggle_) : *second;
-  PumpFormMessages(form, 3000, [&] { return CueOnScreen(focused); });
-  EXPECT_TRUE(CueOnScreen(focused));
+  // switch that has the focus, painted again without a change of focus. The
+  // state set up afresh names no cue and hides them all, as after the mouse.
+  struct Hiding {
+    WPARAM change;
+    LRESULT hidden;
+  };
+  for (const Hiding& c : {Hiding{MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS), UISF_HIDEFOCUS},
+                          Hiding{MAKEWPARAM(UIS_INITIALIZE, 0), UISF_HIDEFOCUS | UISF_HIDEACCEL}}) {
+    SCOPED_TRACE(testing::Message() << "action " << LOWORD(c.change));
+    fw::TWinControl& shown = toggle_->Focused() ? static_cast<fw::TWinControl&>(*toggle_) : *second;
+    SendMessageW(form, WM_CHANGEUISTATE, c.change, 0);
+    EXPECT_EQ(SendMessageW(form, WM_QUERYUISTATE, 0, 0), c.hidden);
+    PumpFormMessages(form, 3000, [&] { return !CueOnScreen(shown); });
+    EXPECT_FALSE(CueOnScreen(shown)) << "the focused switch is painted again without it";
+    Key(VK_DOWN, false);
+    Key(VK_DOWN, true);
+    fw::TWinControl& focused = toggle_->Focused() ? static_cast<fw::TWinControl&>(*toggle_) : *second;
+    PumpFormMessages(form, 3000, [&] { return CueOnScreen(focused); });
+    EXPECT_TRUE(CueOnScreen(focused));
+  }
   EXPECT_EQ(clicks_, 1) << "the keys toggle nothing";
 }
 
