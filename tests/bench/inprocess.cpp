@@ -185,6 +185,9 @@ int HookCost() {
                static_cast<double>(real.CountOver(1000)), floorCpu.Max(),
                static_cast<double>(floorCpu.CountOver(1000))),
         "<= 1000 us", Verdict(real.Max() <= 1000));
+    Note("events over 1 ms of CPU time, " + name + ", by their place among the kind's " +
+         std::to_string(real.Count()) + " (blocks of " + std::to_string(kBlock) + "): " + real.ListOver(1000) +
+         "; floor: " + floorCpu.ListOver(1000));
   }
   return 0;
 }

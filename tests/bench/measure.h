@@ -10,6 +10,7 @@
 #include <psapi.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <initializer_list>
@@ -65,6 +66,17 @@ class Samples {
     std::size_t n = 0;
     for (LONGLONG v : values_) n += Microseconds(v) > microseconds;
     return n;
+  }
+  // "#index: microseconds" of the first `limit` samples over `microseconds`, in the
+  // order they were taken: whether the slow ones are the first ones or scattered.
+  std::string ListOver(double microseconds, std::size_t limit = 8) const {
+    std::string list;
+    for (std::size_t i = 0; i < values_.size() && limit > 0; ++i) {
+      if (Microseconds(values_[i]) <= microseconds) continue;
+      list += (list.empty() ? "#" : ", #") + std::to_string(i) + ": " + std::to_string(std::lround(Microseconds(values_[i]))) + " us";
+      --limit;
+    }
+    return list.empty() ? "none" : list;
   }
 
  private:
