@@ -33,19 +33,6 @@ POINT UnpackPoint(std::uint64_t packed) {
                static_cast<LONG>(static_cast<std::int32_t>(static_cast<std::uint32_t>(packed)))};
 }
 
-core::HookWatchdog::InputTime LastInputTime() {
-  LASTINPUTINFO input{};
-  input.cbSize = sizeof input;
-  if (!GetLastInputInfo(&input)) return std::nullopt;
-  return static_cast<std::uint32_t>(input.dwTime);
-}
-
-std::optional<core::Point> CursorPoint() {
-  POINT cursor{};
-  if (!GetCursorPos(&cursor)) return std::nullopt;
-  return core::Point{cursor.x, cursor.y};
-}
-
 // The monitor under the 5x5 square at the pointer's top-left corner.
 HMONITOR MonitorAt(POINT point) {
   const RECT area{point.x, point.y, point.x + 5, point.y + 5};
@@ -351,7 +338,9 @@ void TFrmMain::ReinstallHook() {
 }
 
 void TFrmMain::WatchdogFromHere() {
-  watchdog_.Installed(CursorPoint().value_or(core::Point{}), LastInputTime(), inbox_.events.load());
+  POINT cursor{};
+  if (!GetCursorPos(&cursor)) cursor = POINT{0, 0};
+  watchdog_.Installed(core::Point{cursor.x, cursor.y}, inbox_.events.load());
 }
 
 void TFrmMain::StartWatchdog() {
@@ -367,13 +356,15 @@ void TFrmMain::SetWatchdogInterval(UINT milliseconds) {
 }
 
 void TFrmMain::WatchdogTick() {
+  POINT cursor{};
+  if (!GetCursorPos(&cursor)) return;
   const std::uint64_t events = inbox_.events.load();
   std::optional<core::Point> hookPoint;
   if (events > 0) {
     const POINT p = LastHookPoint();
     hookPoint = core::Point{p.x, p.y};
   }
-  if (!watchdog_.Tick(LastInputTime(), events, hookPoint, &CursorPoint)) return;
+  if (!watchdog_.Tick(core::Point{cursor.x, cursor.y}, events, hookPoint)) return;
   ++hookLosses_;
   ReinstallHook();
   DetectCurrentMonitor(core::DetectionCause::HookReinstalled);

@@ -48,24 +48,18 @@ SightingsOutcome JudgeSightings(const MonitorSighting& last, std::span<const Mon
   return outcome;
 }
 
-void HookWatchdog::Installed(Point cursor, InputTime lastInput, std::uint64_t hookEvents) {
+void HookWatchdog::Installed(Point cursor, std::uint64_t hookEvents) {
   events_ = hookEvents;
-  lastInput_ = lastInput;
   settled_ = cursor;
 }
 
-bool HookWatchdog::Tick(InputTime lastInput, std::uint64_t hookEvents, std::optional<Point> hookPoint,
-                        const CursorQuery& cursor) {
-  const bool inputArrived = !lastInput || lastInput != lastInput_;
+bool HookWatchdog::Tick(Point cursor, std::uint64_t hookEvents, std::optional<Point> hookPoint) {
   const bool eventsArrived = hookEvents != events_;
-  lastInput_ = lastInput;
   events_ = hookEvents;
-  if (!inputArrived || eventsArrived) return false;
-  const std::optional<Point> at = cursor();
-  if (!at) return false;
-  if (hookPoint && *hookPoint == *at) return false;
-  if (*at == settled_) return false;
-  settled_ = *at;
+  if (eventsArrived) return false;
+  if (hookPoint && *hookPoint == cursor) return false;
+  if (cursor == settled_) return false;
+  settled_ = cursor;
   return true;
 }
 

@@ -4,7 +4,6 @@
 // when the mouse hook is taken for lost.
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 
@@ -95,7 +94,6 @@ bool LogSelectionMoves(bool logging, bool linesAdded, bool eventsArrived, bool l
 // Notices a low-level hook that no longer receives events: the system removes a
 // hook without notice when it answers too late, and some session changes drop
 // hooks. Asked at the ticks of a timer. At a tick the hook is taken for lost when
-//   - the system had input since the previous tick, and
 //   - no hook event arrived since the previous tick, and
 //   - the pointer is not where the hook saw it last, and
 //   - the pointer is not where it was when the hook was installed or last taken
@@ -103,28 +101,16 @@ bool LogSelectionMoves(bool logging, bool linesAdded, bool eventsArrived, bool l
 // A pointer that moves while the hook works brings events; a pointer that is still
 // stays where the hook saw it. The last rule keeps a pointer moved by a program
 // (SetCursorPos reaches no hook) from costing more than one reinstallation.
-// Where the pointer is, is asked only when the first two hold: input the hook did
-// not see. At rest no tick asks, which matters as the answer can cost a round trip
-// to the display server, once a second all day.
 class HookWatchdog {
  public:
-  // When the system had its last input (GetLastInputInfo's milliseconds, which
-  // wrap), or none when it cannot tell: then every tick counts as one after input.
-  using InputTime = std::optional<std::uint32_t>;
-  // Where the pointer is, or none when the system cannot say.
-  using CursorQuery = std::function<std::optional<Point>()>;
-
   // The hook was installed with the pointer at `cursor`, after `hookEvents` events.
-  void Installed(Point cursor, InputTime lastInput, std::uint64_t hookEvents);
-  // One tick: the system's last input, how many events the hook has had in all,
-  // the point of its last event (none before the first), and how to ask where the
-  // pointer is. True: the hook is lost.
-  bool Tick(InputTime lastInput, std::uint64_t hookEvents, std::optional<Point> hookPoint,
-            const CursorQuery& cursor);
+  void Installed(Point cursor, std::uint64_t hookEvents);
+  // One tick: where the pointer is, how many events the hook has had in all, and
+  // the point of its last event (none before the first). True: the hook is lost.
+  bool Tick(Point cursor, std::uint64_t hookEvents, std::optional<Point> hookPoint);
 
  private:
   std::uint64_t events_ = 0;
-  InputTime lastInput_;
   Point settled_{};
 };
 

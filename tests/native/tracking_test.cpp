@@ -122,28 +122,17 @@ struct WatchTick {
   std::uint64_t events;
   std::optional<Point> hookPoint;
   bool lost;
-  // The system's last input; by default a new one at every tick.
-  std::optional<HookWatchdog::InputTime> lastInput = std::nullopt;
 };
 
-// Runs the ticks and counts how often the watchdog asked where the pointer is.
-int RunWatchdog(const char* what, Point installedAt, std::uint64_t installedEvents,
-                const std::vector<WatchTick>& ticks) {
+void RunWatchdog(const char* what, Point installedAt, std::uint64_t installedEvents,
+                 const std::vector<WatchTick>& ticks) {
   SCOPED_TRACE(what);
   HookWatchdog watchdog;
-  std::uint32_t input = 1000;
-  watchdog.Installed(installedAt, input, installedEvents);
-  int asked = 0;
+  watchdog.Installed(installedAt, installedEvents);
   for (std::size_t i = 0; i < ticks.size(); ++i) {
     const WatchTick& t = ticks[i];
-    const auto cursor = [&]() -> std::optional<Point> {
-      ++asked;
-      return t.cursor;
-    };
-    const HookWatchdog::InputTime lastInput = t.lastInput ? *t.lastInput : HookWatchdog::InputTime{input += 7};
-    EXPECT_EQ(watchdog.Tick(lastInput, t.events, t.hookPoint, cursor), t.lost) << "tick " << i;
+    EXPECT_EQ(watchdog.Tick(t.cursor, t.events, t.hookPoint), t.lost) << "tick " << i;
   }
-  return asked;
 }
 
 TEST(HookWatchdog, TakesTheHookForLostOnlyWhenThePointerMovedUnseen) {
@@ -165,37 +154,8 @@ TEST(HookWatchdog, TakesTheHookForLostOnlyWhenThePointerMovedUnseen) {
   RunWatchdog("lost between two ticks that both had events before", a, 0,
               {{b, 10, b, false}, {c, 12, Point{2050, 150}, false}, {c, 12, Point{2050, 150}, true}});
   RunWatchdog("never installed, the pointer moves", a, 0, {{a, 0, std::nullopt, false}, {b, 0, std::nullopt, true}});
+  RunWatchdog("a program moved the pointer once", a, 0, {{b, 5, b, false}, {c, 5, b, true}, {c, 5, b, false}});
   RunWatchdog("installed again where the pointer rests", c, 7, {{c, 7, b, false}, {c, 7, b, false}});
-  // A program moved the pointer (no input, so the pointer is not asked after); then
-  // keys were pressed (input the mouse hook does not see): one reinstallation.
-  RunWatchdog("a program moved the pointer, then keys were pressed", a, 0,
-              {{b, 5, b, false, 2000u}, {c, 5, b, false, 2000u}, {c, 5, b, true, 2500u}, {c, 5, b, false, 2900u}});
-  // The system cannot tell when its last input was: every tick asks, as if there was.
-  RunWatchdog("no time of last input", a, 0,
-              {{b, 10, b, false, HookWatchdog::InputTime{}}, {c, 10, b, true, HookWatchdog::InputTime{}}});
-  // The clock of the last input wraps after 49.7 days; a change is a change.
-  RunWatchdog("the input clock wraps", a, 0,
-              {{b, 10, b, false, 0xFFFFFFF0u}, {c, 10, b, true, 0x00000010u}, {c, 10, b, false, 0x00000010u}});
-}
-
-// The pointer's place is asked only at a tick after input that brought no hook
-// event: never at rest, never while the hook sees the moves.
-TEST(HookWatchdog, AsksWhereThePointerIsOnlyAfterInputTheHookDidNotSee) {
-  const Point a{100, 100};
-  const Point b{2000, 100};
-  struct Case {
-    const char* what;
-    std::vector<WatchTick> ticks;
-    int asked;
-  };
-  const std::vector<Case> cases = {
-      {"at rest, a minute of ticks", std::vector<WatchTick>(60, WatchTick{a, 0, std::nullopt, false, 1000u}), 0},
-      {"moving, the hook sees each move", {{b, 10, b, false}, {a, 20, a, false}, {b, 30, b, false}}, 0},
-      {"at rest after moves", {{b, 10, b, false, 1100u}, {b, 10, b, false, 1100u}, {b, 10, b, false, 1100u}}, 0},
-      {"keys pressed, the pointer still", {{a, 0, std::nullopt, false}, {a, 0, std::nullopt, false}}, 2},
-      {"input the hook missed", {{b, 10, b, false, 1100u}, {Point{500, 500}, 10, b, true, 1200u}}, 1},
-  };
-  for (const Case& c : cases) EXPECT_EQ(RunWatchdog(c.what, a, 0, c.ticks), c.asked) << c.what;
 }
 
 TEST(HookEvent, WhatTheHookHandsOverAndWhenItWakesTheLoop) {
