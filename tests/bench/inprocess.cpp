@@ -144,13 +144,7 @@ int HookCost() {
   for (const int kind : {kLogOff, kLogOn}) {
     const Samples& real = samples[static_cast<std::size_t>(kind)];
     const std::string name = kind == kLogOff ? "logging off" : "logging on";
-    const double median = real.Median() / floor.Median();
-    const double p99 = real.P99() / floor.P99();
-    Row("1a", "hook, in-process, " + name + ": median vs floor",
-        Ratio(median) + Format(" (%.1f / %.1f us)", real.Median(), floor.Median()), "<= 1.30x",
-        Verdict(median <= 1.3));
-    Row("1a", "hook, in-process, " + name + ": p99 vs floor",
-        Ratio(p99) + Format(" (%.1f / %.1f us)", real.P99(), floor.P99()), "<= 2.00x", Verdict(p99 <= 2.0));
+    MedianAndP99Rows("1a", "hook, in-process, " + name, real, floor, 1.3, 2.0, "%.2fx (%.1f / %.1f us)");
     // By the wall clock, a thread on a shared machine is pre-empted now and then,
     // the floor's as well: row 1c holds the bound on the callback's own work.
     Row("1a", "hook, in-process, " + name + ": slowest event (wall clock)",
@@ -173,13 +167,8 @@ int HookCost() {
   for (const int kind : {kLogOff, kLogOn}) {
     const Samples& real = cpu[static_cast<std::size_t>(kind)];
     const std::string name = kind == kLogOff ? "logging off" : "logging on";
-    const double median = real.Median() / floorCpu.Median();
-    const double p99 = real.P99() / floorCpu.P99();
-    Row("1c", "hook's own CPU time per event, " + name + ": median vs floor",
-        Ratio(median) + Format(" (%.1f / %.1f us)", real.Median(), floorCpu.Median()), "<= 1.20x",
-        Verdict(median <= 1.2));
-    Row("1c", "hook's own CPU time per event, " + name + ": p99 vs floor",
-        Ratio(p99) + Format(" (%.1f / %.1f us)", real.P99(), floorCpu.P99()), "<= 1.20x", Verdict(p99 <= 1.2));
+    MedianAndP99Rows("1c", "hook's own CPU time per event, " + name, real, floorCpu, 1.2, 1.2,
+                     "%.2fx (%.1f / %.1f us)");
     Row("1c", "hook's own CPU time per event, " + name + ": slowest event",
         Format("%.0f us, %.0f over 1 ms (floor: %.0f us, %.0f over 1 ms)", real.Max(),
                static_cast<double>(real.CountOver(1000)), floorCpu.Max(),
