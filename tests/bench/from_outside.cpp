@@ -226,18 +226,12 @@ int HookEndToEnd() {
               static_cast<double>(floor.Count()), kBlock) +
        Format("; 1 ms is %.2fx the floor's median, so the count over it is mostly the spread of Wine's own path",
               1000.0 / floor.Median()));
-  const char* method = methodHolds ? nullptr : " (method check failed)";
+  const std::string method = methodHolds ? "" : " (method check failed)";
   for (const int kind : {kLogOff, kLogOn}) {
     const Samples& real = samples[static_cast<std::size_t>(kind)];
     const std::string name = kind == kLogOff ? "logging off" : "logging on";
-    const double median = real.Median() / floor.Median();
-    const double p99 = real.P99() / floor.P99();
-    Row("1b", "hook, end-to-end, " + name + ": median vs floor",
-        Format("%.2fx (%.0f / %.0f us)", median, real.Median(), floor.Median()) + (method ? method : ""), "<= 1.30x",
-        Verdict(methodHolds && median <= 1.3));
-    Row("1b", "hook, end-to-end, " + name + ": p99 vs floor",
-        Format("%.2fx (%.0f / %.0f us)", p99, real.P99(), floor.P99()) + (method ? method : ""), "<= 2.00x",
-        Verdict(methodHolds && p99 <= 2.0));
+    MedianAndP99Rows("1b", "hook, end-to-end, " + name, real, floor, 1.3, 2.0, "%.2fx (%.0f / %.0f us)", method,
+                     methodHolds);
     // Wine's own path spreads around 1 ms (see the note): the count is held against
     // the floor's in the same alternated run, not against zero.
     Row("1b", "hook, end-to-end, " + name + ": events over 1 ms vs floor",

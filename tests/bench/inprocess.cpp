@@ -144,13 +144,7 @@ int HookCost() {
   for (const int kind : {kLogOff, kLogOn}) {
     const Samples& real = samples[static_cast<std::size_t>(kind)];
     const std::string name = kind == kLogOff ? "logging off" : "logging on";
-    const double median = real.Median() / floor.Median();
-    const double p99 = real.P99() / floor.P99();
-    Row("1a", "hook, in-process, " + name + ": median vs floor",
-        Ratio(median) + Format(" (%.1f / %.1f us)", real.Median(), floor.Median()), "<= 1.30x",
-        Verdict(median <= 1.3));
-    Row("1a", "hook, in-process, " + name + ": p99 vs floor",
-        Ratio(p99) + Format(" (%.1f / %.1f us)", real.P99(), floor.P99()), "<= 2.00x", Verdict(p99 <= 2.0));
+    MedianAndP99Rows("1a", "hook, in-process, " + name, real, floor, 1.3, 2.0, "%.2fx (%.1f / %.1f us)");
     // By the wall clock, a thread on a shared machine is pre-empted now and then,
     // the floor's as well: row 1c holds the bound on the callback's own work.
     Row("1a", "hook, in-process, " + name + ": slowest event (wall clock)",
@@ -173,13 +167,8 @@ int HookCost() {
   for (const int kind : {kLogOff, kLogOn}) {
     const Samples& real = cpu[static_cast<std::size_t>(kind)];
     const std::string name = kind == kLogOff ? "logging off" : "logging on";
-    const double median = real.Median() / floorCpu.Median();
-    const double p99 = real.P99() / floorCpu.P99();
-    Row("1c", "hook's own CPU time per event, " + name + ": median vs floor",
-        Ratio(median) + Format(" (%.1f / %.1f us)", real.Median(), floorCpu.Median()), "<= 1.20x",
-        Verdict(median <= 1.2));
-    Row("1c", "hook's own CPU time per event, " + name + ": p99 vs floor",
-        Ratio(p99) + Format(" (%.1f / %.1f us)", real.P99(), floorCpu.P99()), "<= 1.20x", Verdict(p99 <= 1.2));
+    MedianAndP99Rows("1c", "hook's own CPU time per event, " + name, real, floorCpu, 1.2, 1.2,
+                     "%.2fx (%.1f / %.1f us)");
     Row("1c", "hook's own CPU time per event, " + name + ": slowest event",
         Format("%.0f us, %.0f over 1 ms (floor: %.0f us, %.0f over 1 ms)", real.Max(),
                static_cast<double>(real.CountOver(1000)), floorCpu.Max(),
@@ -570,9 +559,15 @@ int AtRest() {
 // then the program. Counted: the messages the user-interface thread handled (the
 // hook's thread handles none at rest), and for the whole process the CPU time and
 // the context switches of all its threads (Wine's own threads count alike on both
-// sides). The window of the simplest kind is measured once more, shown, with a timer
-// that wakes it once a second and does nothing: the one wake-up a second the
-// program may have above it (the hook's watchdog), at its cheapest.
+// sides). The window of the simplest kind is measured twice more, shown, with a
+// timer that wakes it once a second: first doing nothing, the one wake-up a second
+// the program may have above it (the hook's watchdog) at its cheapest; then asking
+// where the pointer is (GetCursorPos) and doing nothing else. The second is the
+// least the watchdog can do: it must ask at every tick, because a pointer that
+// another program moves with SetCursorPos is no input and reaches no low-level
+// hook, so only asking finds it. Under Wine the question is a round trip to the X
+// server and costs about what the wake-up does, so this is the floor the program
+// at rest is held to.
 
 struct IdleFigures {
   double seconds = 0;
@@ -590,7 +585,16 @@ IdleFigures Idle(int milliseconds) {
   return {rest.seconds, rest.wakes, after.wakeUps - before.wakeUps, after.cpuMilliseconds - before.cpuMilliseconds};
 }
 
+// The plain window's timer that asks where the pointer is, and the answers it had.
+constexpr UINT_PTR kAskingTimer = 2;
+int pointerAnswers = 0;
+
 LRESULT CALLBACK PlainWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_TIMER && wParam == kAskingTimer) {
+    POINT cursor{};
+    pointerAnswers += GetCursorPos(&cursor) != FALSE;
+    return 0;
+  }
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -601,6 +605,8 @@ int Idleness() {
   std::array<IdleFigures, kPlaces> floor{};
   std::array<IdleFigures, kPlaces> program{};
   IdleFigures ticking;
+  IdleFigures asking;
+  int answers = 0;
   {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
@@ -626,6 +632,13 @@ int Idleness() {
     PumpMessages(500);
     ticking = Idle(kBlock);
     KillTimer(window.get(), kTimer);
+    SetTimer(window.get(), kAskingTimer, 1000, nullptr);
+    PumpMessages(500);
+    const int answersBefore = pointerAnswers;
+    asking = Idle(kBlock);
+    answers = pointerAnswers - answersBefore;
+    KillTimer(window.get(), kAskingTimer);
+    if (answers == 0) throw std::runtime_error("the plain window's timer never learnt where the pointer is");
   }
   PumpMessages(200);
   {
@@ -654,11 +667,18 @@ int Idleness() {
         Format("%.2fx (%.1f / %.1f ms a minute)", ratio, p.cpu * 60 / p.seconds, f.cpu * 60 / f.seconds) +
             Format(" over %.0f s each", p.seconds),
         "<= 1.20x", Verdict(ratio <= 1.2));
-    const double tickingRatio = p.cpu / ticking.cpu;
-    Row("8", "idle, " + where + ": CPU time vs the minimal window woken once a second",
-        Format("%.2fx (%.1f / %.1f ms a minute; %.2f wake-ups a second)", tickingRatio, p.cpu * 60 / p.seconds,
-               ticking.cpu * 60 / ticking.seconds, ticking.messages / ticking.seconds),
-        "<= 1.20x", Verdict(tickingRatio <= 1.2));
+    // Against the plain window woken once a second, `rate` saying what its ticks did.
+    const auto againstTimed = [&](const IdleFigures& timed, const std::string& floorName, const std::string& rate) {
+      const double ratio = p.cpu / timed.cpu;
+      Row("8", "idle, " + where + ": CPU time vs the minimal window " + floorName,
+          Format("%.2fx (%.1f / %.1f ms a minute; ", ratio, p.cpu * 60 / p.seconds, timed.cpu * 60 / timed.seconds) +
+              rate + ")",
+          "<= 1.20x", Verdict(ratio <= 1.2));
+    };
+    againstTimed(ticking, "woken once a second", Format("%.2f wake-ups a second", ticking.messages / ticking.seconds));
+    againstTimed(asking, "asking once a second where the pointer is",
+                 Format("%.2f wake-ups and %.2f answers of GetCursorPos a second", asking.messages / asking.seconds,
+                        answers / asking.seconds));
   }
   return 0;
 }

@@ -102,6 +102,22 @@ inline void Row(const std::string& id, const std::string& what, const std::strin
   std::fflush(stdout);
 }
 
+// The two rows "<what>: median vs floor" and "<what>: p99 vs floor" of `real`
+// against `floor`. `figures` formats each row's ratio and its two figures in
+// microseconds ("%.2fx (%.1f / %.1f us)"); `after` follows them. A row passes when
+// its ratio is within its limit and the measurement is `sound`.
+inline void MedianAndP99Rows(const std::string& id, const std::string& what, const Samples& real,
+                             const Samples& floor, double medianLimit, double p99Limit, const char* figures,
+                             const std::string& after = "", bool sound = true) {
+  const auto row = [&](const char* statistic, double measured, double floorValue, double limit) {
+    const double ratio = measured / floorValue;
+    Row(id, what + ": " + statistic + " vs floor", Format(figures, ratio, measured, floorValue) + after,
+        Format("<= %.2fx", limit), Verdict(sound && ratio <= limit));
+  };
+  row("median", real.Median(), floor.Median(), medianLimit);
+  row("p99", real.P99(), floor.P99(), p99Limit);
+}
+
 inline void Note(const std::string& text) {
   std::printf("NOTE\t%s\n", text.c_str());
   std::fflush(stdout);

@@ -14,6 +14,8 @@
 #include <shlobj.h>
 
 #include <utility>
+
+#include "framework/handles.h"
 #endif
 
 namespace {
@@ -35,11 +37,10 @@ LRESULT CALLBACK PassOn(int code, WPARAM wParam, LPARAM lParam) {
 
 // Ends with the process: the bench closes the window and the process exits.
 DWORD WINAPI HookThread(void*) {
-  const HHOOK hook = SetWindowsHookExW(WH_MOUSE_LL, &PassOn, GetModuleHandleW(nullptr), 0);
+  const dorvane::fw::UniqueHook hook(SetWindowsHookExW(WH_MOUSE_LL, &PassOn, GetModuleHandleW(nullptr), 0));
   MSG message{};
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
   }
-  if (hook != nullptr) UnhookWindowsHookEx(hook);
   return 0;
 }
 #endif
@@ -77,7 +78,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
       SendMessageW(window, WM_SETICON, which, reinterpret_cast<LPARAM>(icon));
     }
   }
-  if (HANDLE thread = CreateThread(nullptr, 0, &HookThread, nullptr, 0, nullptr)) CloseHandle(thread);
+  const dorvane::fw::UniqueKernelObject hookThread(CreateThread(nullptr, 0, &HookThread, nullptr, 0, nullptr));
   NOTIFYICONDATAW tray = TrayIcon(window);
   Shell_NotifyIconW(NIM_ADD, &tray);
   PIDLIST_ABSOLUTE item = nullptr;
