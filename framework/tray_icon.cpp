@@ -285,22 +285,19 @@ bool TJvTrayIcon::WndProc(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& r
     Retry();
     return true;
   }
+  // The broadcasts below reach every top-level window: the icon acts on them and
+  // leaves them to the window's other handlers and to its default handling, whose
+  // answer to WM_QUERYENDSESSION lets the session end.
   if (message == TaskbarCreated() && TaskbarCreated() != 0) {
     // The shell forgot every icon; ours comes back with its current image.
     shown_ = false;
     if (active_) Request(Pending::Add);
-    return true;
-  }
-  if (message == WM_QUERYENDSESSION) {
+  } else if (message == WM_QUERYENDSESSION) {
     if (shown_) Request(Pending::Remove);
-    result = TRUE;
-    return true;
-  }
-  if (message == WM_ENDSESSION && wParam == FALSE && active_) {
+  } else if (message == WM_ENDSESSION && wParam == FALSE && active_) {
     // The ending was cancelled: the icon comes back, whatever its removal did (a
     // refused removal still waiting for its retry is given up).
     Request(Pending::Add);
-    return true;
   }
   return false;
 }
