@@ -337,6 +337,26 @@ TEST_F(TrayTest, TheShellsBroadcastsStillReachTheApplicationWindowsOtherHandlers
   }
 }
 
+// Another user of the application's window numbers its timers from 1: their ticks
+// reach it, open no menu, ask the shell nothing, and nothing stops them.
+TEST_F(TrayTest, AnotherUsersTimersOnTheApplicationsWindowAreNotTheIcons) {
+  ProgramFixture program(Settings::Fresh, Shell::AsSet);
+  PumpMessages(0);
+  LaterHandler later;
+  const HWND window = fw::Application->Handle();
+  for (const UINT_PTR id : {UINT_PTR{1}, UINT_PTR{2}}) {
+    SCOPED_TRACE(testing::Message() << "timer " << id);
+    const std::size_t shellCalls = calls_.size();
+    const std::size_t menus = menus_.size();
+    ASSERT_NE(SetTimer(window, id, 10, nullptr), 0u);
+    PumpMessages(2000, [&] { return later.Heard(WM_TIMER, id) >= 3; });
+    KillTimer(window, id);
+    EXPECT_GE(later.Heard(WM_TIMER, id), 3) << "the ticks were taken, or the timer stopped";
+    EXPECT_EQ(menus_.size(), menus) << "a tick opened the icon's menu";
+    EXPECT_EQ(calls_.size(), shellCalls) << "a tick asked the shell";
+  }
+}
+
 TEST_F(TrayTest, ASingleLeftClickOpensTheMenuOnlyAfterTheDoubleClickTime) {
   ProgramFixture program(Settings::Fresh, Shell::AsSet);
   app::TFrmMain& form = program.Form();
