@@ -60,7 +60,9 @@ class TApplication : public TComponent {
   // Components that take their messages at the application's window rather than
   // in a hidden window of their own (the tray icon): each handler sees the
   // window's messages before the application does, and returns true when it
-  // answered one, with the answer in `result`.
+  // answered one, with the answer in `result`. A broadcast (TaskbarCreated,
+  // WM_QUERYENDSESSION...) may matter to several of them: a handler acts on it and
+  // returns false, so the others and the window's default handling see it too.
   using MessageHandler = std::function<bool(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)>;
   void AddMessageHandler(const void* key, MessageHandler handler);
   void RemoveMessageHandler(const void* key);

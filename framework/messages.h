@@ -1,7 +1,9 @@
 #pragma once
-// The framework's own window and thread messages. They share one range, well
-// above WM_APP, so that a program built on the framework numbers its messages
-// from WM_APP + 1 without ever meeting one of these.
+// The framework's own window and thread messages, and the ids of the timers it
+// sets on the application's window. The messages share one range, well above
+// WM_APP, so that a program built on the framework numbers its messages from
+// WM_APP + 1 without ever meeting one of these; the timers take the same numbers,
+// so that a program's own timers on that window, numbered from 1, never meet them.
 
 #include <windows.h>
 
@@ -22,5 +24,12 @@ inline constexpr UINT kTrayIconCallbackMessage = kFrameworkMessageBase + 2;
 inline constexpr UINT kTrayIconApplyMessage = kFrameworkMessageBase + 3;
 // A thread message to the mouse hook's thread: install the hook again.
 inline constexpr UINT kReinstallHookMessage = kFrameworkMessageBase + 4;
+
+// Timers on the application's window (the id of their WM_TIMER is their wParam).
+inline constexpr UINT_PTR kFrameworkTimerBase = kFrameworkMessageBase;
+// The tray icon's single click, held back for the double-click time.
+inline constexpr UINT_PTR kTrayIconClickTimer = kFrameworkTimerBase + 0;
+// The tray icon's next try of a request the shell refused.
+inline constexpr UINT_PTR kTrayIconRetryTimer = kFrameworkTimerBase + 1;
 
 }  // namespace dorvane::fw

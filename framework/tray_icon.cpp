@@ -14,8 +14,6 @@
 namespace dorvane::fw {
 namespace {
 
-constexpr UINT_PTR kClickTimer = 1;
-constexpr UINT_PTR kRetryTimer = 2;
 constexpr int kTries = 31;
 
 UINT TaskbarCreated() {
@@ -74,8 +72,8 @@ TJvTrayIcon::~TJvTrayIcon() {
     Application->RemoveMinimizeListener(this);
     Application->RemoveMessageHandler(this);
   }
-  KillTimer(window_, kClickTimer);
-  KillTimer(window_, kRetryTimer);
+  KillTimer(window_, kTrayIconClickTimer);
+  KillTimer(window_, kTrayIconRetryTimer);
   if (shown_) {
     NOTIFYICONDATAW data = Data(0);
     ShellNotifyIcon(NIM_DELETE, data);
@@ -187,7 +185,7 @@ bool TJvTrayIcon::TryRequest(Pending what) {
 }
 
 void TJvTrayIcon::Request(Pending what) {
-  KillTimer(window_, kRetryTimer);
+  KillTimer(window_, kTrayIconRetryTimer);
   pending_ = Pending::None;
   triesLeft_ = kTries - 1;
   retrying_ = false;
@@ -197,12 +195,12 @@ void TJvTrayIcon::Request(Pending what) {
   // Only a refusal without a reason or a time-out may pass; anything else is final.
   if (error != 0 && error != ERROR_TIMEOUT) return;
   pending_ = what;
-  SetTimer(window_, kRetryTimer, retryInterval_, nullptr);
+  SetTimer(window_, kTrayIconRetryTimer, retryInterval_, nullptr);
 }
 
 void TJvTrayIcon::Retry() {
   if (pending_ == Pending::None || triesLeft_ <= 0) {
-    KillTimer(window_, kRetryTimer);
+    KillTimer(window_, kTrayIconRetryTimer);
     pending_ = Pending::None;
     return;
   }
@@ -213,7 +211,7 @@ void TJvTrayIcon::Retry() {
   const bool done = TryRequest(what);
   const DWORD error = GetLastError();
   if (done || (error != 0 && error != ERROR_TIMEOUT) || triesLeft_ <= 0) {
-    KillTimer(window_, kRetryTimer);
+    KillTimer(window_, kTrayIconRetryTimer);
     pending_ = Pending::None;
   }
 }
@@ -245,12 +243,12 @@ void TJvTrayIcon::Notify(UINT mouseMessage) {
       if (std::exchange(releaseEndsDoubleClick_, false)) break;
       // Held back: a second click within the double-click time makes it a double click.
       GetCursorPos(&clickAt_);
-      SetTimer(window_, kClickTimer, GetDoubleClickTime(), nullptr);
+      SetTimer(window_, kTrayIconClickTimer, GetDoubleClickTime(), nullptr);
       break;
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDBLCLK:
     case WM_MBUTTONDBLCLK:
-      KillTimer(window_, kClickTimer);
+      KillTimer(window_, kTrayIconClickTimer);
       releaseEndsDoubleClick_ = mouseMessage == WM_LBUTTONDBLCLK;
       if (OnDblClick) OnDblClick(this);
       break;
@@ -276,31 +274,28 @@ bool TJvTrayIcon::WndProc(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& r
     ApplyIcon();
     return true;
   }
-  if (message == WM_TIMER && wParam == kClickTimer) {
-    KillTimer(window_, kClickTimer);
+  if (message == WM_TIMER && wParam == kTrayIconClickTimer) {
+    KillTimer(window_, kTrayIconClickTimer);
     ShowMenu(dropDownMenu_, clickAt_);
     return true;
   }
-  if (message == WM_TIMER && wParam == kRetryTimer) {
+  if (message == WM_TIMER && wParam == kTrayIconRetryTimer) {
     Retry();
     return true;
   }
+  // The broadcasts below reach every top-level window: the icon acts on them and
+  // leaves them to the window's other handlers and to its default handling, whose
+  // answer to WM_QUERYENDSESSION lets the session end.
   if (message == TaskbarCreated() && TaskbarCreated() != 0) {
     // The shell forgot every icon; ours comes back with its current image.
     shown_ = false;
     if (active_) Request(Pending::Add);
-    return true;
-  }
-  if (message == WM_QUERYENDSESSION) {
+  } else if (message == WM_QUERYENDSESSION) {
     if (shown_) Request(Pending::Remove);
-    result = TRUE;
-    return true;
-  }
-  if (message == WM_ENDSESSION && wParam == FALSE && active_) {
+  } else if (message == WM_ENDSESSION && wParam == FALSE && active_) {
     // The ending was cancelled: the icon comes back, whatever its removal did (a
     // refused removal still waiting for its retry is given up).
     Request(Pending::Add);
-    return true;
   }
   return false;
 }

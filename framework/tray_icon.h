@@ -64,7 +64,8 @@ class TJvTrayIcon : public TComponent {
 
  private:
   enum class Pending { None, Add, Modify, Remove };
-  // The messages of the icon, taken at the application's window; false for the others.
+  // The messages of the icon, taken at the application's window; false for the others,
+  // and for the broadcasts it acts on but leaves to the window's other handlers.
   bool WndProc(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
   void Notify(UINT mouseMessage);
   HICON ChosenIcon() const;

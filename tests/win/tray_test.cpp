@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/text_format.h"
@@ -276,6 +277,84 @@ TEST_F(TrayTest, AnEndOfSessionCancelledWhileItsRemovalWaitsForARetryKeepsTheIco
   EXPECT_EQ(Count(NIM_DELETE), removals) << "the cancelled ending's removal is not retried";
   EXPECT_TRUE(form.JvTrayIcon->Shown());
   EXPECT_EQ(calls_.back().message, static_cast<DWORD>(NIM_SETVERSION)) << "set up again, through a change";
+}
+
+// Another user of the application's window, whose handler comes after the icon's:
+// it hears the window's messages and answers none.
+class LaterHandler {
+ public:
+  LaterHandler() {
+    fw::Application->AddMessageHandler(this, [this](UINT message, WPARAM wParam, LPARAM, LRESULT&) {
+      heard_.emplace_back(message, wParam);
+      return false;
+    });
+  }
+  ~LaterHandler() {
+    if (fw::Application != nullptr) fw::Application->RemoveMessageHandler(this);
+  }
+  LaterHandler(const LaterHandler&) = delete;
+  LaterHandler& operator=(const LaterHandler&) = delete;
+  int Heard(UINT message, WPARAM wParam) const {
+    int n = 0;
+    for (const auto& [m, w] : heard_) n += m == message && w == wParam;
+    return n;
+  }
+
+ private:
+  std::vector<std::pair<UINT, WPARAM>> heard_;
+};
+
+// The shell's restart and the session's end reach every top-level window: the icon
+// acts on them and leaves them to the window's other handlers, and the session may
+// still end.
+TEST_F(TrayTest, TheShellsBroadcastsStillReachTheApplicationWindowsOtherHandlers) {
+  ProgramFixture program(Settings::Fresh, Shell::AsSet);
+  app::TFrmMain& form = program.Form();
+  PumpMessages(0);
+  ASSERT_TRUE(form.JvTrayIcon->Shown());
+  LaterHandler later;
+  struct Broadcast {
+    const char* name;
+    UINT message;
+    WPARAM wParam;
+    bool shownAfter;
+    LRESULT answer;
+  };
+  // In this order: the removal at the query is what the cancelled ending undoes.
+  const Broadcast broadcasts[] = {
+      {"TaskbarCreated", RegisterWindowMessageW(L"TaskbarCreated"), 0, true, 0},
+      {"WM_QUERYENDSESSION", WM_QUERYENDSESSION, 0, false, TRUE},
+      {"WM_ENDSESSION, cancelled", WM_ENDSESSION, FALSE, true, 0},
+  };
+  for (const Broadcast& broadcast : broadcasts) {
+    SCOPED_TRACE(broadcast.name);
+    const LRESULT answer =
+        SendMessageW(fw::Application->Handle(), broadcast.message, broadcast.wParam, 0);
+    EXPECT_EQ(later.Heard(broadcast.message, broadcast.wParam), 1)
+        << "kept from the window's other handlers";
+    EXPECT_EQ(form.JvTrayIcon->Shown(), broadcast.shownAfter) << "the icon did not do its part";
+    EXPECT_EQ(answer, broadcast.answer);
+  }
+}
+
+// Another user of the application's window numbers its timers from 1: their ticks
+// reach it, open no menu, ask the shell nothing, and nothing stops them.
+TEST_F(TrayTest, AnotherUsersTimersOnTheApplicationsWindowAreNotTheIcons) {
+  ProgramFixture program(Settings::Fresh, Shell::AsSet);
+  PumpMessages(0);
+  LaterHandler later;
+  const HWND window = fw::Application->Handle();
+  for (const UINT_PTR id : {UINT_PTR{1}, UINT_PTR{2}}) {
+    SCOPED_TRACE(testing::Message() << "timer " << id);
+    const std::size_t shellCalls = calls_.size();
+    const std::size_t menus = menus_.size();
+    ASSERT_NE(SetTimer(window, id, 10, nullptr), 0u);
+    PumpMessages(2000, [&] { return later.Heard(WM_TIMER, id) >= 3; });
+    KillTimer(window, id);
+    EXPECT_GE(later.Heard(WM_TIMER, id), 3) << "the ticks were taken, or the timer stopped";
+    EXPECT_EQ(menus_.size(), menus) << "a tick opened the icon's menu";
+    EXPECT_EQ(calls_.size(), shellCalls) << "a tick asked the shell";
+  }
 }
 
 TEST_F(TrayTest, ASingleLeftClickOpensTheMenuOnlyAfterTheDoubleClickTime) {
