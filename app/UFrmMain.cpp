@@ -22,6 +22,14 @@ constexpr UINT kHookEvents = WM_APP + 1;
 constexpr UINT kDetectAgain = WM_APP + 2;
 constexpr UINT_PTR kPositionTimer = 1;
 constexpr UINT_PTR kWatchdogTimer = 2;
+
+// The form the hook's events go to, from its FormCreate until the hook's thread
+// ended: the thread starts before the form is fully made, so it cannot rely on
+// FrmMain, which is set after the form's constructor returns.
+std::atomic<TFrmMain*> hookReceiver{nullptr};
+// The form whose constructor began the hook's thread, which its destruction stops
+// (the user-interface thread's own).
+const TFrmMain* hookStarter = nullptr;
 constexpr UINT kPositionInterval = 15;
 
 std::uint64_t PackPoint(POINT p) {
@@ -76,6 +84,20 @@ const wchar_t* const TFrmMain::kMakerAddress = L"https://www.ostrel-informatique
 const fw::ClassInfo TFrmMain::kClassInfo{"TFrmMain", &fw::TForm::kClassInfo, nullptr, {}};
 
 TFrmMain::TFrmMain(fw::TComponent* owner) : fw::TForm(owner) {
+  // The hook's thread starts and installs while the windows are made, rather than
+  // holding the first show; FormCreate waits for it.
+  HookHandle.Begin(&LowLevelMouseCallback);
+  hookStarter = this;
+  try {
+    LoadParts();
+  } catch (...) {
+    HookHandle.Stop();
+    hookStarter = nullptr;
+    throw;
+  }
+}
+
+void TFrmMain::LoadParts() {
   LoadDefinition(L"TFRMMAIN", *this);
   LabelCurrentMousePosition = &FindRequired<fw::TLabel>(*this, L"LabelCurrentMousePosition");
   Label2 = &FindRequired<fw::TLabel>(*this, L"Label2");
@@ -108,8 +130,12 @@ TFrmMain::TFrmMain(fw::TComponent* owner) : fw::TForm(owner) {
 
 TFrmMain::~TFrmMain() {
   // Normally done by FormDestroy already; the hook's thread must not outlive the
-  // window it reaches through FrmMain.
-  if (FrmMain == this) HookHandle.Stop();
+  // form it reaches.
+  if (hookStarter == this || hookReceiver.load() == this) {
+    HookHandle.Stop();
+    hookStarter = nullptr;
+  }
+  if (hookReceiver.load() == this) hookReceiver.store(nullptr);
   if (linkThread_.joinable()) linkThread_.join();
   if (FrmMain == this) FrmMain = nullptr;
 }
@@ -143,7 +169,14 @@ void TFrmMain::FormCreate(fw::TComponent*) {
   ListBoxLogAction->Clear();
   inbox_.window.store(Handle());
   fw::Screen->AddRebuildListener(this, [this](fw::RebuildReason reason) { OnMonitorsRebuilt(reason); });
-  HookHandle.Start(&LowLevelMouseCallback);
+  if (!HookHandle.Running()) {
+    HookHandle.Begin(&LowLevelMouseCallback);
+    hookStarter = this;
+  }
+  HookHandle.AwaitStarted();
+  // From here on the hook's events reach this form; where the pointer is now is
+  // asked after, so no move goes unseen.
+  hookReceiver.store(this);
   ShowDetectedScreens();
   UpdateCurrentMonitor();
   ApplyKeepOnTop();
@@ -152,6 +185,8 @@ void TFrmMain::FormCreate(fw::TComponent*) {
 
 void TFrmMain::FormDestroy(fw::TComponent*) {
   HookHandle.Stop();
+  hookStarter = nullptr;
+  if (hookReceiver.load() == this) hookReceiver.store(nullptr);
   if (HandleAllocated()) {
     KillTimer(Handle(), kWatchdogTimer);
     KillTimer(Handle(), kPositionTimer);
@@ -432,8 +467,7 @@ void TFrmMain::WakeLoop() noexcept {
 LRESULT CALLBACK LowLevelMouseCallback(int nCode, WPARAM wParam, LPARAM lParam) {
   const LRESULT result = CallNextHookEx(HookHandle.get(), nCode, wParam, lParam);
   if (nCode < 0 || lParam == 0) return result;
-  // FrmMain is set before the hook's thread starts and cleared after it ended.
-  if (TFrmMain* form = FrmMain) {
+  if (TFrmMain* form = hookReceiver.load(std::memory_order_acquire)) {
     form->MouseEvent(static_cast<unsigned>(wParam), *reinterpret_cast<const MSLLHOOKSTRUCT*>(lParam));
   }
   return result;

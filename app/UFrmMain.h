@@ -107,6 +107,8 @@ class TFrmMain : public fw::TForm, private fw::EventBinder {
   static const wchar_t* const kMakerAddress;
 
  private:
+  // Reads the definition and finds the parts the code names.
+  void LoadParts();
   void ShowDetectedScreens();
   void PlayScreenChangeSound();
   void ApplyKeepOnTop();
@@ -193,8 +195,8 @@ extern std::function<void()> ScreenChangeSound;
 // How Label2Click asks the shell to open an address, on a thread of its own (the
 // copy taken at the click); tests replace it.
 extern std::function<void(const wchar_t* address)> ShellOpen;
-// The installed low-level mouse hook and the thread that answers it, from
-// FormCreate to FormDestroy.
+// The installed low-level mouse hook and the thread that answers it, from the
+// main form's construction (FormCreate waits for the installation) to FormDestroy.
 extern fw::MouseHookThread HookHandle;
 
 // The hook procedure; it runs on HookHandle's thread.

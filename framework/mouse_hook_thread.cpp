@@ -13,18 +13,23 @@ constexpr auto kAnswerTimeout = std::chrono::seconds(5);
 
 }  // namespace
 
-void MouseHookThread::Start(HOOKPROC procedure) {
+void MouseHookThread::Begin(HOOKPROC procedure) {
   Stop();
-  const unsigned before = Answers();
+  answersBeforeStart_ = Answers();
   thread_ = std::thread([this, procedure] { Run(procedure); });
-  AwaitAnswer(before);
+}
+
+void MouseHookThread::AwaitStarted() noexcept {
+  if (thread_.joinable()) AwaitAnswer(answersBeforeStart_);
 }
 
 void MouseHookThread::Stop() noexcept {
   if (!thread_.joinable()) return;
+  // Only the thread's first answer tells where to post.
+  AwaitStarted();
   // WM_QUIT ends the loop; the hook is then removed on its own thread. The queue
-  // exists before the thread answers Start, so the post only fails for a thread
-  // that never got that far and ends by itself.
+  // exists before the thread answers its start, so the post only fails for a
+  // thread that never got that far and ends by itself.
   PostThreadMessageW(threadId_.load(std::memory_order_acquire), WM_QUIT, 0, 0);
   try {
     thread_.join();
@@ -37,6 +42,7 @@ void MouseHookThread::Stop() noexcept {
 
 bool MouseHookThread::Reinstall() noexcept {
   if (!thread_.joinable()) return false;
+  AwaitStarted();
   const unsigned before = Answers();
   if (!PostThreadMessageW(threadId_.load(std::memory_order_acquire), kReinstallHookMessage, 0, 0)) return false;
   AwaitAnswer(before);

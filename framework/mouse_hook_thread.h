@@ -28,7 +28,15 @@ class MouseHookThread {
 
   // Starts the thread, which installs `procedure`; returns once the installation
   // was tried. A running thread is stopped first. Throws when no thread can start.
-  void Start(HOOKPROC procedure);
+  void Start(HOOKPROC procedure) {
+    Begin(procedure);
+    AwaitStarted();
+  }
+  // Start in two halves, so that the caller's own work goes on while the thread
+  // starts and installs: Begin returns as soon as the thread exists, AwaitStarted
+  // once its installation was tried (at once when it was already).
+  void Begin(HOOKPROC procedure);
+  void AwaitStarted() noexcept;
   // Removes the hook on its thread and ends that thread, waiting for it.
   void Stop() noexcept;
   // Removes the hook and installs it again on its thread, and waits for that;
@@ -60,6 +68,7 @@ class MouseHookThread {
   std::mutex answerMutex_;
   std::condition_variable answered_;
   unsigned answers_ = 0;  // guarded by answerMutex_
+  unsigned answersBeforeStart_ = 0;  // the owner's own: answers_ when the running thread began
 };
 
 }  // namespace dorvane::fw

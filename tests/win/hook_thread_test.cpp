@@ -198,6 +198,36 @@ TEST_F(HookThreadTest, TheOwnerInstallsAnswersReinstallsAndRemovesOnItsThread) {
   SetCursorPos(100, 100);
 }
 
+// The form begins the thread and goes on making its windows; the owner may be
+// stopped or asked to reinstall before the thread first answered, and must then
+// neither hang nor leave a hook or a thread behind.
+TEST_F(HookThreadTest, TheOwnerCanBeStoppedOrReinstalledBeforeItsThreadFirstAnswered) {
+  const long hooks = fw::HandleCounts::Live(fw::HandleKind::Hook);
+  for (int round = 0; round < 10; ++round) {
+    fw::MouseHookThread owner;
+    owner.Begin(&CountingProcedure);
+    owner.Stop();
+    EXPECT_FALSE(owner.Running());
+    EXPECT_FALSE(owner);
+  }
+  EXPECT_EQ(fw::HandleCounts::Live(fw::HandleKind::Hook), hooks);
+
+  fw::MouseHookThread owner;
+  owner.Begin(&CountingProcedure);
+  EXPECT_TRUE(owner.Reinstall());
+  EXPECT_EQ(owner.Installs(), 2) << "the first installation, then the asked one";
+  owner.Begin(&CountingProcedure);  // a running thread is stopped first
+  owner.AwaitStarted();
+  EXPECT_TRUE(owner);
+  EXPECT_EQ(fw::HandleCounts::Live(fw::HandleKind::Hook), hooks + 1);
+  const int before = countedEvents;
+  TimedMove(POINT{500, 500});
+  EXPECT_EQ(countedEvents - before, 1);
+  owner.Stop();
+  EXPECT_EQ(fw::HandleCounts::Live(fw::HandleKind::Hook), hooks);
+  SetCursorPos(100, 100);
+}
+
 TEST_F(HookThreadTest, ABurstOfCrossingsBeforeTheLoopRunsPlaysASoundForEach) {
   ProgramFixture program;
   app::TFrmMain& form = program.Form();
