@@ -22,6 +22,7 @@ constexpr UINT kHookEvents = WM_APP + 1;
 constexpr UINT kDetectAgain = WM_APP + 2;
 constexpr UINT_PTR kPositionTimer = 1;
 constexpr UINT_PTR kWatchdogTimer = 2;
+constexpr UINT kPositionInterval = 15;
 
 // The form the hook's events go to, from its FormCreate until the hook's thread
 // ended: the thread starts before the form is fully made, so it cannot rely on
@@ -30,7 +31,6 @@ std::atomic<TFrmMain*> hookReceiver{nullptr};
 // The form whose constructor began the hook's thread, which its destruction stops
 // (the user-interface thread's own).
 const TFrmMain* hookStarter = nullptr;
-constexpr UINT kPositionInterval = 15;
 
 std::uint64_t PackPoint(POINT p) {
   return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.x)) << 32) | static_cast<std::uint32_t>(p.y);
