@@ -86,15 +86,24 @@ const fw::ClassInfo TFrmMain::kClassInfo{"TFrmMain", &fw::TForm::kClassInfo, nul
 TFrmMain::TFrmMain(fw::TComponent* owner) : fw::TForm(owner) {
   // The hook's thread starts and installs while the windows are made, rather than
   // holding the first show; FormCreate waits for it.
-  HookHandle.Begin(&LowLevelMouseCallback);
-  hookStarter = this;
+  BeginHook();
   try {
     LoadParts();
   } catch (...) {
-    HookHandle.Stop();
-    hookStarter = nullptr;
+    StopHook();
     throw;
   }
+}
+
+void TFrmMain::BeginHook() {
+  HookHandle.Begin(&LowLevelMouseCallback);
+  hookStarter = this;
+}
+
+void TFrmMain::StopHook() noexcept {
+  HookHandle.Stop();
+  hookStarter = nullptr;
+  if (hookReceiver.load() == this) hookReceiver.store(nullptr);
 }
 
 void TFrmMain::LoadParts() {
@@ -131,11 +140,7 @@ void TFrmMain::LoadParts() {
 TFrmMain::~TFrmMain() {
   // Normally done by FormDestroy already; the hook's thread must not outlive the
   // form it reaches.
-  if (hookStarter == this || hookReceiver.load() == this) {
-    HookHandle.Stop();
-    hookStarter = nullptr;
-  }
-  if (hookReceiver.load() == this) hookReceiver.store(nullptr);
+  if (hookStarter == this || hookReceiver.load() == this) StopHook();
   if (linkThread_.joinable()) linkThread_.join();
   if (FrmMain == this) FrmMain = nullptr;
 }
@@ -169,10 +174,7 @@ void TFrmMain::FormCreate(fw::TComponent*) {
   ListBoxLogAction->Clear();
   inbox_.window.store(Handle());
   fw::Screen->AddRebuildListener(this, [this](fw::RebuildReason reason) { OnMonitorsRebuilt(reason); });
-  if (!HookHandle.Running()) {
-    HookHandle.Begin(&LowLevelMouseCallback);
-    hookStarter = this;
-  }
+  if (!HookHandle.Running()) BeginHook();
   HookHandle.AwaitStarted();
   // From here on the hook's events reach this form; where the pointer is now is
   // asked after, so no move goes unseen.
@@ -184,9 +186,7 @@ void TFrmMain::FormCreate(fw::TComponent*) {
 }
 
 void TFrmMain::FormDestroy(fw::TComponent*) {
-  HookHandle.Stop();
-  hookStarter = nullptr;
-  if (hookReceiver.load() == this) hookReceiver.store(nullptr);
+  StopHook();
   if (HandleAllocated()) {
     KillTimer(Handle(), kWatchdogTimer);
     KillTimer(Handle(), kPositionTimer);

@@ -109,6 +109,10 @@ class TFrmMain : public fw::TForm, private fw::EventBinder {
  private:
   // Reads the definition and finds the parts the code names.
   void LoadParts();
+  // HookHandle's thread, begun by this form; stopped, and its events no longer
+  // reaching this form.
+  void BeginHook();
+  void StopHook() noexcept;
   void ShowDetectedScreens();
   void PlayScreenChangeSound();
   void ApplyKeepOnTop();
