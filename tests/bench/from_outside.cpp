@@ -97,6 +97,64 @@ class Event {
   HANDLE handle_;
 };
 
+struct FindShown {
+  DWORD processId;
+  HWND found;
+};
+
+HWND ShownWindowOf(DWORD processId) {
+  FindShown find{processId, nullptr};
+  EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* f = reinterpret_cast<FindShown*>(data);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(window, &pid);
+        RECT r{};
+        if (pid == f->processId && IsWindowVisible(window) && GetWindowRect(window, &r) && r.right > r.left) {
+          f->found = window;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&find));
+  return find.found;
+}
+
+// The first visible top-level window of `child`, polled about every millisecond.
+HWND AwaitShownWindow(const ChildProcess& child) {
+  const LONGLONG start = Now();
+  HWND window = nullptr;
+  while ((window = ShownWindowOf(child.ProcessId())) == nullptr) {
+    if (WaitForSingleObject(child.Process(), 1) != WAIT_TIMEOUT) throw std::runtime_error("a program ended early");
+    if (TicksToMicroseconds(Now() - start) > 30e6) throw std::runtime_error("no window within 30 s");
+  }
+  return window;
+}
+
+// bench_like_program.exe running, its window shown where `place` says (the rows keep
+// off the program's window, so they keep off this one too) and its hook in place.
+class LikeProgram {
+ public:
+  LikeProgram(const std::wstring& executable, const RECT& place)
+      : child_(L"\"" + executable + L"\""), window_(AwaitShownWindow(child_)) {
+    SetWindowPos(window_, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    Sleep(500);
+  }
+  // Closes the window; how many events its hook saw.
+  DWORD CloseAndWait() {
+    PostMessageW(window_, WM_CLOSE, 0, 0);
+    if (WaitForSingleObject(child_.Process(), 15000) != WAIT_OBJECT_0) throw std::runtime_error("a program did not close");
+    DWORD code = 0;
+    GetExitCodeProcess(child_.Process(), &code);
+    return code;
+  }
+
+ private:
+  ChildProcess child_;
+  HWND window_;
+};
+
 // --- 1. the hook, end to end -----------------------------------------------------
 //
 // Wine calls a low-level hook in the hooking thread while the thread that called
@@ -158,6 +216,28 @@ DWORD FloorBlock(const std::wstring& floorExe, int count, Samples& samples, int&
   return seen;
 }
 
+// A block of moves through the like program's hook, its window at `place`.
+void LikeBlock(const std::wstring& likeExe, const RECT& place, int count, Samples& samples, int& step) {
+  LikeProgram like(likeExe, place);
+  SetCursorPos(kRowStart.x, kRowStart.y);
+  Sleep(300);
+  SendMoves(count, samples, step);
+  const DWORD seen = like.CloseAndWait();
+  if (seen < static_cast<DWORD>(count)) {
+    throw std::runtime_error("the like program's hook saw " + std::to_string(seen) + " of " + std::to_string(count) +
+                             " events");
+  }
+}
+
+// Where the program puts its window, from a start of its own.
+RECT ProgramWindowPlace() {
+  RECT window{};
+  Program program;
+  GetWindowRect(program.MainWindow(), &window);
+  if (program.CloseAndWait() != 0) throw std::runtime_error("the program did not end cleanly");
+  return window;
+}
+
 // A block of moves through the real program's hook, with logging on or off.
 void RealBlock(bool logging, int count, Samples& samples, int& step) {
   Program program;
@@ -180,6 +260,8 @@ void RealBlock(bool logging, int count, Samples& samples, int& step) {
 
 int HookEndToEnd() {
   const std::wstring floorExe = WindowsPath("BENCH_FLOOR_HOOK");
+  const std::wstring likeExe = WindowsPath("BENCH_LIKE_PROGRAM");
+  const RECT place = ProgramWindowPlace();
   SetCursorPos(kRowStart.x, kRowStart.y);
   int step = 0;
 
@@ -198,10 +280,10 @@ int HookEndToEnd() {
               kSpin, added, plain.Median(), spinning.Median()) +
        Format("; the hook saw %.0f events for %.0f moves", seen, static_cast<double>(plain.Count() + spinning.Count())));
 
-  enum Kind { kNone, kFloor, kLogOff, kLogOn, kKinds };
+  enum Kind { kNone, kFloor, kLike, kLogOff, kLogOn, kKinds };
   const int kRounds = std::getenv("BENCH_QUICK") ? 1 : 5;
   const int kBlock = std::getenv("BENCH_QUICK") ? 100 : 600;
-  std::array<Samples, kKinds> samples{Samples(kRounds * kBlock), Samples(kRounds * kBlock),
+  std::array<Samples, kKinds> samples{Samples(kRounds * kBlock), Samples(kRounds * kBlock), Samples(kRounds * kBlock),
                                       Samples(kRounds * kBlock), Samples(kRounds * kBlock)};
   for (int round = 0; round < kRounds; ++round) {
     for (int k = 0; k < kKinds; ++k) {
@@ -213,6 +295,7 @@ int HookEndToEnd() {
           SendMoves(kBlock, s, step);
           break;
         case kFloor: FloorBlock(floorExe, kBlock, s, step); break;
+        case kLike: LikeBlock(likeExe, place, kBlock, s, step); break;
         default: RealBlock(kind == kLogOn, kBlock, s, step); break;
       }
     }
@@ -220,6 +303,7 @@ int HookEndToEnd() {
 
   const Samples& none = samples[kNone];
   const Samples& floor = samples[kFloor];
+  const Samples& like = samples[kLike];
   Note(Format("end-to-end SendInput: no hook median %.0f us; floor hook median %.0f us, p99 %.0f us, max %.0f us",
               none.Median(), floor.Median(), floor.P99(), floor.Max()) +
        Format(", %.0f events over 1 ms; %.0f events per kind in blocks of %.0f", static_cast<double>(floor.CountOver(1000)),
@@ -238,7 +322,16 @@ int HookEndToEnd() {
         Format("%.0f of %.0f (floor: %.0f); slowest %.0f us", static_cast<double>(real.CountOver(1000)),
                static_cast<double>(real.Count()), static_cast<double>(floor.CountOver(1000)), real.Max()),
         "<= floor's count", Verdict(methodHolds && real.CountOver(1000) <= floor.CountOver(1000)));
+    // The floor hook draws nothing; a program that shows where the pointer is
+    // redraws a label about as often as the screen refreshes while it moves.
+    Row("1b", "hook, end-to-end, " + name + ": events over 1 ms vs a program that shows the position as it moves",
+        Format("%.0f of %.0f (that program: %.0f)", static_cast<double>(real.CountOver(1000)),
+               static_cast<double>(real.Count()), static_cast<double>(like.CountOver(1000))),
+        "<= its count", Verdict(methodHolds && real.CountOver(1000) <= like.CountOver(1000)));
   }
+  Note(Format("end-to-end SendInput through the like program (its hook on a thread of its own, the position label "
+              "redrawn every 15 ms while the pointer moves): median %.0f us, p99 %.0f us, %.0f events over 1 ms",
+              like.Median(), like.P99(), static_cast<double>(like.CountOver(1000))));
   return 0;
 }
 
@@ -316,6 +409,7 @@ void MovePairs(int pairs, const std::vector<Walk>& rows, int& monitor, int& step
 
 int ChangeEndToEnd() {
   const std::wstring floorExe = WindowsPath("BENCH_FLOOR_HOOK");
+  const std::wstring likeExe = WindowsPath("BENCH_LIKE_PROGRAM");
   const std::vector<RECT> monitors = input::MonitorRects();
   const int count = static_cast<int>(monitors.size());
   if (count < 2) throw std::runtime_error("needs two monitors or more");
@@ -325,24 +419,30 @@ int ChangeEndToEnd() {
   const auto capacity = static_cast<std::size_t>(kRounds * kPairs);
   PairSamples real{Samples(capacity), Samples(capacity)};
   PairSamples floor{Samples(capacity), Samples(capacity)};
-  // Where the program puts its window, from a first start.
-  RECT window{};
-  {
-    Program program;
-    GetWindowRect(program.MainWindow(), &window);
-    if (program.CloseAndWait() != 0) throw std::runtime_error("the program did not end cleanly");
-  }
+  PairSamples like{Samples(capacity), Samples(capacity)};
+  const RECT window = ProgramWindowPlace();
   const std::vector<Walk> rows = WalksBeside(monitors, window);
   int monitor = 0;
   int step = 1;
   const POINT start = rows[0].At(0);
   SetCursorPos(start.x, start.y);
   for (int round = 0; round < kRounds; ++round) {
-    for (int k = 0; k < 2; ++k) {
-      if ((k + round) % 2 == 0) {
+    for (int k = 0; k < 3; ++k) {
+      const int kind = (k + round) % 3;
+      if (kind == 0) {
         // The floor: what a jump onto another monitor costs the next move whatever the
         // hook does (Wine's own path, the X server).
         WithFloorHook(floorExe, [&] { MovePairs(kPairs, rows, monitor, step, floor); });
+        continue;
+      }
+      if (kind == 1) {
+        // What showing a change costs the next move when it is done at the least
+        // cost: the tray icon, the sound and the monitors' text.
+        LikeProgram program(likeExe, window);
+        MovePairs(kPairs, rows, monitor, step, like);
+        if (program.CloseAndWait() < static_cast<DWORD>(4 * kPairs)) {
+          throw std::runtime_error("the like program's hook missed moves");
+        }
         continue;
       }
       Program program;
@@ -376,37 +476,26 @@ int ChangeEndToEnd() {
                    floor[kSamePair].Quantile(q)),
         "<= 1.30x", Verdict(program <= 1.3));
   }
+  // The program against the like program, move by kind of move.
+  for (const double q : {0.5, 0.99}) {
+    const char* name = q == 0.5 ? "median" : "p99";
+    const double limit = q == 0.5 ? 1.1 : 1.3;
+    const double after = real[kChangePair].Quantile(q) / like[kChangePair].Quantile(q);
+    Row("2b",
+        std::string("move right after a change vs the same through a program that shows the change at the least cost, ") +
+            layout + ": " + name,
+        Format("%.2fx (%.0f / %.0f us)", after, real[kChangePair].Quantile(q), like[kChangePair].Quantile(q)) +
+            Format("; that program after a change vs after a same-monitor move: %.2fx", ratio(like, q)),
+        Format("<= %.2fx", limit), Verdict(after <= limit));
+  }
   Note(Format("move after a change, %.0f monitors: %.0f pairs of each kind through the program and as many through "
-              "the bare hook, 80 ms apart; slowest after a change %.0f us",
+              "the bare hook and the like program, 80 ms apart; slowest after a change %.0f us",
               count, static_cast<double>(real[kChangePair].Count()), real[kChangePair].Max()) +
        Format(", after a same-monitor move %.0f us", real[kSamePair].Max()));
   return 0;
 }
 
 // --- 4. start-up -------------------------------------------------------------------
-
-struct FindShown {
-  DWORD processId;
-  HWND found;
-};
-
-HWND ShownWindowOf(DWORD processId) {
-  FindShown find{processId, nullptr};
-  EnumWindows(
-      [](HWND window, LPARAM data) -> BOOL {
-        auto* f = reinterpret_cast<FindShown*>(data);
-        DWORD pid = 0;
-        GetWindowThreadProcessId(window, &pid);
-        RECT r{};
-        if (pid == f->processId && IsWindowVisible(window) && GetWindowRect(window, &r) && r.right > r.left) {
-          f->found = window;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&find));
-  return find.found;
-}
 
 struct Start {
   double milliseconds;  // from the call that creates the process to its window shown
@@ -419,11 +508,7 @@ struct Start {
 Start StartUp(const std::wstring& executable) {
   const LONGLONG start = Now();
   ChildProcess child(L"\"" + executable + L"\"");
-  HWND window = nullptr;
-  while ((window = ShownWindowOf(child.ProcessId())) == nullptr) {
-    if (WaitForSingleObject(child.Process(), 1) != WAIT_TIMEOUT) throw std::runtime_error("a program ended early");
-    if (TicksToMicroseconds(Now() - start) > 30e6) throw std::runtime_error("no window within 30 s");
-  }
+  const HWND window = AwaitShownWindow(child);
   const LONGLONG shown = Now();
   Sleep(500);
   const auto privateBytes = static_cast<double>(PrivateBytes(child.Process()));
