@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "framework/application.h"
 #include "framework/messages.h"
@@ -123,13 +124,13 @@ void TControl::AdoptFont(const TFont& font) {
 void TControl::SetBounds(int left, int top, int width, int height) {
   const core::Rect next = core::RectFromBounds(left, top, width, height);
   if (next == bounds_) return;
+  const core::Rect previous = std::exchange(bounds_, next);
   if (!IsWindowed() && parent_ != nullptr) {
     // One request for old and new places together: each is a round trip to the
-    // window system.
-    parent_->InvalidateArea({std::min(bounds_.left, next.left), std::min(bounds_.top, next.top),
-                             std::max(bounds_.right, next.right), std::max(bounds_.bottom, next.bottom)});
+    // window system. After the move: the area may be painted at once.
+    parent_->InvalidateArea({std::min(previous.left, next.left), std::min(previous.top, next.top),
+                             std::max(previous.right, next.right), std::max(previous.bottom, next.bottom)});
   }
-  bounds_ = next;
   BoundsChanged();
   if (align_ != TAlign::alNone) RequestParentRealign();
 }
@@ -561,8 +562,19 @@ void TWinControl::Loaded() { Realign(); }
 void TWinControl::InvalidateArea(const core::Rect& area) {
   if (HWND window = handle_.get()) {
     const RECT r{area.left, area.top, area.right, area.bottom};
+    if (immediatePaints_ > 0 && PaintNow(r)) return;
     InvalidateRect(window, &r, FALSE);
   }
+}
+
+bool TWinControl::PaintNow(const RECT& area) {
+  // A hidden window keeps the area for its next paint; a system class paints itself.
+  if (!ownClass_ || !IsWindowVisible(handle_.get())) return false;
+  const WindowDc dc(handle_.get());
+  if (dc.get() == nullptr) return false;
+  IntersectClipRect(dc.get(), area.left, area.top, area.right, area.bottom);
+  PaintWindow(dc.get(), area);
+  return true;
 }
 
 void TWinControl::Invalidate() {

@@ -161,8 +161,29 @@ class TWinControl : public TControl {
 
   virtual core::Rect ClientRect() const;
   void Realign();
+  // Marks an area of the client for the next paint; while an ImmediatePaint of this
+  // window lives, paints it at once instead when the window shows.
   void InvalidateArea(const core::Rect& area);
   void Invalidate() override;
+  // For a windowless child whose looks change many times a second (the pointer's
+  // position): a paint message costs the window system several requests more than
+  // the painting itself (under Wine each one a round trip to its server), so the
+  // areas invalidated within this scope are painted at once, through the window's
+  // own DC, as WM_PAINT would paint them.
+  class ImmediatePaint {
+   public:
+    explicit ImmediatePaint(TWinControl* window) noexcept : window_(window) {
+      if (window_ != nullptr) ++window_->immediatePaints_;
+    }
+    ~ImmediatePaint() {
+      if (window_ != nullptr) --window_->immediatePaints_;
+    }
+    ImmediatePaint(const ImmediatePaint&) = delete;
+    ImmediatePaint& operator=(const ImmediatePaint&) = delete;
+
+   private:
+    TWinControl* window_;
+  };
   void Notify(unsigned message) override;
   void ScaleForDpi(int newDpi, int oldDpi) override;
   void SetFocus();
@@ -234,6 +255,8 @@ class TWinControl : public TControl {
   void InsertControl(TControl* control);
   void RemoveControl(TControl* control);
   TControl* ControlAt(int x, int y) const;
+  // Paints `area` now if the window shows; whether it did.
+  bool PaintNow(const RECT& area);
 
   std::vector<TControl*> controls_;
   UniqueWindow handle_;
@@ -245,6 +268,7 @@ class TWinControl : public TControl {
   int tabOrder_ = -1;
   bool tabStop_ = false;
   bool aligning_ = false;
+  int immediatePaints_ = 0;
   AccessibleLink accessible_;
 };
 

@@ -129,6 +129,8 @@ long TLabel::AccessibleState() const {
 std::wstring TLabel::AccessibleDefaultAction() const { return IsLink() && Enabled() ? L"Cliquer" : L""; }
 
 void TLabel::TextChanged() {
+  // Painted at once: a label may follow something that changes many times a second.
+  const TWinControl::ImmediatePaint now(Parent());
   // A new size repaints the old and new places; otherwise the text alone changes.
   const core::Rect before = BoundsRect();
   AdjustSize();

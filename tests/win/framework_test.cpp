@@ -468,6 +468,68 @@ end)");
   EXPECT_EQ(GetCapture(), nullptr);
 }
 
+// What the window shows of its client area now, read from its own DC; as 0xRRGGBB.
+std::vector<std::uint32_t> ShownPixels(HWND window) {
+  RECT r{};
+  GetClientRect(window, &r);
+  HDC dc = GetDC(window);
+  std::vector<std::uint32_t> pixels = input::DcPixels(dc, r);
+  ReleaseDC(window, dc);
+  return pixels;
+}
+
+// How many pixels of the window differ from what its paint message paints.
+int PixelsUnlikeItsPaint(fw::TWinControl& control) {
+  const std::vector<std::uint32_t> shown = ShownPixels(control.Handle());
+  const Picture painted(control);
+  int differing = 0;
+  for (int y = 0; y < control.Height(); ++y) {
+    for (int x = 0; x < control.Width(); ++x) {
+      const COLORREF c = painted.At(x, y);
+      const std::uint32_t rgb = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+      differing += shown[static_cast<std::size_t>(y * control.Width() + x)] != rgb ? 1 : 0;
+    }
+  }
+  return differing;
+}
+
+TEST_F(FrameworkTest, ALabelsNewTextIsPaintedAtOnceAsItsPaintMessageWouldPaintIt) {
+  FormPtr form = NewForm();
+  form->Load(R"(object Form1: TTestForm
+  ClientWidth = 300
+  ClientHeight = 60
+  object Panel1: TPanel
+    Align = alClient
+    object Position: TLabel
+      Left = 10
+      Top = 10
+      Caption = 'X: 0  Y: 0'
+    end
+  end
+end)");
+  form->Show();
+  auto& panel = fw::FindRequired<fw::TPanel>(*form, L"Panel1");
+  auto& label = fw::FindRequired<fw::TLabel>(*form, L"Position");
+  HWND window = panel.Handle();
+  PumpFormMessages(form->Handle(), 200);
+  ASSERT_EQ(PixelsUnlikeItsPaint(panel), 0) << "the first paint";
+
+  // Wider, narrower (the old text's end must go), as wide: no message is handled
+  // in between.
+  for (const wchar_t* text : {L"X: -1280  Y: 1079", L"X: 5  Y: 7", L"X: 6  Y: 7"}) {
+    label.SetCaption(text);
+    EXPECT_FALSE(GetUpdateRect(window, nullptr, FALSE)) << "a paint left pending for " << fw::Narrow(text);
+    EXPECT_EQ(PixelsUnlikeItsPaint(panel), 0) << fw::Narrow(text);
+  }
+
+  // A hidden window gets the text when it shows again.
+  ShowWindow(form->Handle(), SW_HIDE);
+  label.SetCaption(L"X: 1  Y: 2");
+  ShowWindow(form->Handle(), SW_SHOWNOACTIVATE);
+  PumpFormMessages(form->Handle(), 200);
+  EXPECT_EQ(PixelsUnlikeItsPaint(panel), 0) << "after the window showed again";
+}
+
 // The pixels of `color` in the window's client area as the window paints it.
 int PrintedPixels(HWND window, COLORREF color) {
   RECT r{};
