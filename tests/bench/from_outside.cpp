@@ -568,7 +568,7 @@ int StartUpTime() {
   Row("4", "start-up to main window shown (settings file of the previous run) vs minimal window program",
       Format("%.2fx (%.0f / %.0f ms median of %.0f alternated starts)", ratio, real, floor, kStarts), "<= 1.40x",
       Verdict(ratio <= 1.4));
-  Row("4", "start-up vs a program that also has the manifest, an EDIT, a LISTBOX, the shell folder, icons, a tray icon and a hook thread",
+  Row("4", "start-up vs a program that also has the manifest, an EDIT, a LISTBOX, a label, the shell folder, icons, a tray icon and a hook thread",
       Format("%.2fx (%.0f / %.0f ms); that program vs the minimal one: %.2fx", likeRatio, real, likeFloor,
              likeFloor / floor),
       "<= 1.10x", Verdict(likeRatio <= 1.1));
@@ -586,6 +586,13 @@ int StartUpTime() {
              floorMemory / megabyte, kStarts) +
           Format("; the program with the manifest, the controls, the tray icon and a hook thread: %.1f MB", likeMemory / megabyte),
       "<= 1.25x", Verdict(floorMemory > 0 && memoryRatio <= 1.25));
+  // Under Wine the minimal program's figure is mostly Wine's own, and what any program
+  // of this kind adds to it is more than the 1.25x allow: this row holds Dorvane to
+  // what it adds itself.
+  const double likeMemoryRatio = realMemory / likeMemory;
+  Row("9", "private memory, window shown, vs the program with the manifest, the controls, the tray icon and a hook thread",
+      Format("%.2fx (%.1f / %.1f MB)", likeMemoryRatio, realMemory / megabyte, likeMemory / megabyte), "<= 1.10x",
+      Verdict(likeMemory > 0 && likeMemoryRatio <= 1.1));
   Note(Format("private memory half a second after the window shows: %.1f MB for the minimal window program, "
               "%.1f MB more for the program with the manifest, the controls, the shell folder, the tray icon and a hook thread, "
               "%.1f MB more for Dorvane",

@@ -73,7 +73,8 @@ class Samples {
     std::string list;
     for (std::size_t i = 0; i < values_.size() && limit > 0; ++i) {
       if (Microseconds(values_[i]) <= microseconds) continue;
-      list += (list.empty() ? "#" : ", #") + std::to_string(i) + ": " + std::to_string(std::lround(Microseconds(values_[i]))) + " us";
+      const long rounded = std::lround(Microseconds(values_[i]));
+      list += (list.empty() ? "#" : ", #") + std::to_string(i) + ": " + std::to_string(rounded) + " us";
       --limit;
     }
     return list.empty() ? "none" : list;
