@@ -132,7 +132,8 @@ HWND AwaitShownWindow(const ChildProcess& child) {
 }
 
 // bench_like_program.exe running, its window shown where `place` says (the rows keep
-// off the program's window, so they keep off this one too) and its hook in place.
+// off the program's window, so they keep off this one too); it shows its window once
+// its hook is in place.
 class LikeProgram {
  public:
   LikeProgram(const std::wstring& executable, const RECT& place)
@@ -147,6 +148,8 @@ class LikeProgram {
     if (WaitForSingleObject(child_.Process(), 15000) != WAIT_OBJECT_0) throw std::runtime_error("a program did not close");
     DWORD code = 0;
     GetExitCodeProcess(child_.Process(), &code);
+    // A crash ends it with a status whose high bit is set, larger than any count.
+    if (code >= 0x80000000u) throw std::runtime_error("the like program failed");
     return code;
   }
 

@@ -89,9 +89,11 @@ LRESULT CALLBACK Follow(int code, WPARAM wParam, LPARAM lParam) {
 }
 
 // Ends with the process: the bench closes the window and the process exits.
-DWORD WINAPI HookThread(void*) {
+// `installed` is set once the hook is in place.
+DWORD WINAPI HookThread(void* installed) {
   const dorvane::fw::UniqueHook hook(
       SetWindowsHookExW(WH_MOUSE_LL, &Follow, GetModuleHandleW(nullptr), 0));
+  SetEvent(static_cast<HANDLE>(installed));
   MSG message{};
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
   }
@@ -206,8 +208,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     }
   }
   mainWindow.store(window);
+  const dorvane::fw::UniqueKernelObject installed(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  if (!installed) return -1;
   const dorvane::fw::UniqueKernelObject hookThread(
-      CreateThread(nullptr, 0, &HookThread, nullptr, 0, nullptr));
+      CreateThread(nullptr, 0, &HookThread, installed.get(), 0, nullptr));
+  if (!hookThread) return -1;
   // Two pictures that a change of monitor swaps.
   for (int i = 0; i < 2; ++i) {
     const int size = i == 0 ? 32 : 16;
@@ -229,6 +234,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
                   300, 200, window, nullptr, instance, nullptr);
   positionLabel = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 210, 200,
                                   20, window, nullptr, instance, nullptr);
+  // A program that must not miss a move shows its window once its hook is in place,
+  // then asks where the pointer is: the first move seen on that monitor is no change.
+  WaitForSingleObject(installed.get(), 10000);
+  POINT pointer{};
+  HMONITOR none = nullptr;
+  if (GetCursorPos(&pointer)) {
+    lastMonitor.compare_exchange_strong(none, MonitorFromPoint(pointer, MONITOR_DEFAULTTONULL));
+  }
   ShowWindow(window, show);
   UpdateWindow(window);
   MSG message{};

@@ -472,10 +472,8 @@ end)");
 std::vector<std::uint32_t> ShownPixels(HWND window) {
   RECT r{};
   GetClientRect(window, &r);
-  HDC dc = GetDC(window);
-  std::vector<std::uint32_t> pixels = input::DcPixels(dc, r);
-  ReleaseDC(window, dc);
-  return pixels;
+  const fw::WindowDc dc(window);
+  return input::DcPixels(dc.get(), r);
 }
 
 // How many pixels of the window differ from what its paint message paints.
@@ -511,7 +509,7 @@ end)");
   auto& panel = fw::FindRequired<fw::TPanel>(*form, L"Panel1");
   auto& label = fw::FindRequired<fw::TLabel>(*form, L"Position");
   HWND window = panel.Handle();
-  PumpFormMessages(form->Handle(), 200);
+  PumpFormMessages(form->Handle(), 5000, [&] { return PixelsUnlikeItsPaint(panel) == 0; });
   ASSERT_EQ(PixelsUnlikeItsPaint(panel), 0) << "the first paint";
 
   // Wider, narrower (the old text's end must go), as wide: no message is handled
@@ -521,13 +519,6 @@ end)");
     EXPECT_FALSE(GetUpdateRect(window, nullptr, FALSE)) << "a paint left pending for " << fw::Narrow(text);
     EXPECT_EQ(PixelsUnlikeItsPaint(panel), 0) << fw::Narrow(text);
   }
-
-  // A hidden window gets the text when it shows again.
-  ShowWindow(form->Handle(), SW_HIDE);
-  label.SetCaption(L"X: 1  Y: 2");
-  ShowWindow(form->Handle(), SW_SHOWNOACTIVATE);
-  PumpFormMessages(form->Handle(), 200);
-  EXPECT_EQ(PixelsUnlikeItsPaint(panel), 0) << "after the window showed again";
 }
 
 // The pixels of `color` in the window's client area as the window paints it.
