@@ -131,6 +131,15 @@ HWND AwaitShownWindow(const ChildProcess& child) {
   return window;
 }
 
+// Asks `window` to close and waits for `child` to end; its exit code.
+DWORD CloseAndWait(HWND window, const ChildProcess& child) {
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  if (WaitForSingleObject(child.Process(), 15000) != WAIT_OBJECT_0) throw std::runtime_error("a program did not close");
+  DWORD code = 0;
+  GetExitCodeProcess(child.Process(), &code);
+  return code;
+}
+
 // bench_like_program.exe running, its window shown where `place` says (the rows keep
 // off the program's window, so they keep off this one too); it shows its window once
 // its hook is in place.
@@ -142,15 +151,15 @@ class LikeProgram {
                  SWP_NOZORDER | SWP_NOACTIVATE);
     Sleep(500);
   }
-  // Closes the window; how many events its hook saw.
-  DWORD CloseAndWait() {
-    PostMessageW(window_, WM_CLOSE, 0, 0);
-    if (WaitForSingleObject(child_.Process(), 15000) != WAIT_OBJECT_0) throw std::runtime_error("a program did not close");
-    DWORD code = 0;
-    GetExitCodeProcess(child_.Process(), &code);
+  // Closes the window; throws unless its hook saw at least `moves` events.
+  void CloseAndCheck(int moves) {
+    const DWORD seen = CloseAndWait(window_, child_);
     // A crash ends it with a status whose high bit is set, larger than any count.
-    if (code >= 0x80000000u) throw std::runtime_error("the like program failed");
-    return code;
+    if (seen >= 0x80000000u) throw std::runtime_error("the like program failed");
+    if (seen < static_cast<DWORD>(moves)) {
+      throw std::runtime_error("the like program's hook saw " + std::to_string(seen) + " of " +
+                               std::to_string(moves) + " events");
+    }
   }
 
  private:
@@ -225,11 +234,7 @@ void LikeBlock(const std::wstring& likeExe, const RECT& place, int count, Sample
   SetCursorPos(kRowStart.x, kRowStart.y);
   Sleep(300);
   SendMoves(count, samples, step);
-  const DWORD seen = like.CloseAndWait();
-  if (seen < static_cast<DWORD>(count)) {
-    throw std::runtime_error("the like program's hook saw " + std::to_string(seen) + " of " + std::to_string(count) +
-                             " events");
-  }
+  like.CloseAndCheck(count);
 }
 
 // Where the program puts its window, from a start of its own.
@@ -430,22 +435,21 @@ int ChangeEndToEnd() {
   const POINT start = rows[0].At(0);
   SetCursorPos(start.x, start.y);
   for (int round = 0; round < kRounds; ++round) {
-    for (int k = 0; k < 3; ++k) {
-      const int kind = (k + round) % 3;
-      if (kind == 0) {
+    enum Hook { kBare, kLikeProgram, kProgram, kHooks };
+    for (int k = 0; k < kHooks; ++k) {
+      const int hook = (k + round) % kHooks;
+      if (hook == kBare) {
         // The floor: what a jump onto another monitor costs the next move whatever the
         // hook does (Wine's own path, the X server).
         WithFloorHook(floorExe, [&] { MovePairs(kPairs, rows, monitor, step, floor); });
         continue;
       }
-      if (kind == 1) {
+      if (hook == kLikeProgram) {
         // What showing a change costs the next move when it is done at the least
         // cost: the tray icon, the sound and the monitors' text.
         LikeProgram program(likeExe, window);
         MovePairs(kPairs, rows, monitor, step, like);
-        if (program.CloseAndWait() < static_cast<DWORD>(4 * kPairs)) {
-          throw std::runtime_error("the like program's hook missed moves");
-        }
+        program.CloseAndCheck(2 * kPairKinds * kPairs);  // two moves a pair
         continue;
       }
       Program program;
@@ -515,8 +519,7 @@ Start StartUp(const std::wstring& executable) {
   const LONGLONG shown = Now();
   Sleep(500);
   const auto privateBytes = static_cast<double>(PrivateBytes(child.Process()));
-  PostMessageW(window, WM_CLOSE, 0, 0);
-  if (WaitForSingleObject(child.Process(), 15000) != WAIT_OBJECT_0) throw std::runtime_error("a program did not close");
+  CloseAndWait(window, child);
   return {TicksToMicroseconds(shown - start) / 1000.0, privateBytes};
 }
 
