@@ -151,6 +151,7 @@ class LikeProgram {
                  SWP_NOZORDER | SWP_NOACTIVATE);
     Sleep(500);
   }
+  HANDLE Process() const { return child_.Process(); }
   // Closes the window; throws unless its hook saw at least `moves` events.
   void CloseAndCheck(int moves) {
     const DWORD seen = CloseAndWait(window_, child_);
@@ -199,9 +200,31 @@ POINT SendMoves(int count, Samples& samples, int& step) {
   return p;
 }
 
+// The CPU time `process` has used so far, in milliseconds (under Wine in steps of
+// the kernel's clock tick, 10 ms).
+double CpuMilliseconds(HANDLE process) {
+  FILETIME created{}, exited{}, kernel{}, user{};
+  if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) throw std::runtime_error("no process times");
+  const auto ticks = [](const FILETIME& t) {
+    return static_cast<double>((static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
+  };
+  return (ticks(kernel) + ticks(user)) / 1e4;
+}
+
+// SendMoves through a hook in `hooker`; when `cpu` is given, adds to it the CPU time
+// that process used meanwhile (its hook and whatever its other threads do with the
+// moves).
+POINT SendMovesThrough(HANDLE hooker, int count, Samples& samples, int& step, double* cpu) {
+  const double before = cpu != nullptr ? CpuMilliseconds(hooker) : 0;
+  const POINT last = SendMoves(count, samples, step);
+  if (cpu != nullptr) *cpu += CpuMilliseconds(hooker) - before;
+  return last;
+}
+
 // Runs `body` while the floor hook, spinning `spinMicroseconds` in it, is installed
-// in a process of its own; how many events the hook saw.
-DWORD WithFloorHook(const std::wstring& floorExe, const std::function<void()>& body, int spinMicroseconds = 0) {
+// in a process of its own (handed to `body`); how many events the hook saw.
+DWORD WithFloorHook(const std::wstring& floorExe, const std::function<void(HANDLE)>& body,
+                    int spinMicroseconds = 0) {
   const wchar_t* readyName = L"DorvaneBenchFloorReady";
   Event ready(readyName);
   std::wstring command = L"\"" + floorExe + L"\" " + readyName;
@@ -212,15 +235,18 @@ DWORD WithFloorHook(const std::wstring& floorExe, const std::function<void()>& b
     throw std::runtime_error("the floor hook did not start");
   }
   Sleep(300);
-  body();
+  body(floor.Process());
   const std::optional<DWORD> seen = floor.Quit();
   if (!seen) throw std::runtime_error("the floor hook did not end");
   return *seen;
 }
 
-// A block of moves through the floor hook; how many events the hook saw.
-DWORD FloorBlock(const std::wstring& floorExe, int count, Samples& samples, int& step, int spinMicroseconds = 0) {
-  const DWORD seen = WithFloorHook(floorExe, [&] { SendMoves(count, samples, step); }, spinMicroseconds);
+// A block of moves through the floor hook; how many events the hook saw. The block
+// functions below add the hooking process's CPU time to `cpu` when it is given.
+DWORD FloorBlock(const std::wstring& floorExe, int count, Samples& samples, int& step, int spinMicroseconds = 0,
+                 double* cpu = nullptr) {
+  const DWORD seen = WithFloorHook(
+      floorExe, [&](HANDLE floor) { SendMovesThrough(floor, count, samples, step, cpu); }, spinMicroseconds);
   if (seen < static_cast<DWORD>(count)) {
     throw std::runtime_error("the floor hook saw " + std::to_string(seen) + " of " + std::to_string(count) +
                              " events");
@@ -229,11 +255,11 @@ DWORD FloorBlock(const std::wstring& floorExe, int count, Samples& samples, int&
 }
 
 // A block of moves through the like program's hook, its window at `place`.
-void LikeBlock(const std::wstring& likeExe, const RECT& place, int count, Samples& samples, int& step) {
+void LikeBlock(const std::wstring& likeExe, const RECT& place, int count, Samples& samples, int& step, double* cpu) {
   LikeProgram like(likeExe, place);
   SetCursorPos(kRowStart.x, kRowStart.y);
   Sleep(300);
-  SendMoves(count, samples, step);
+  SendMovesThrough(like.Process(), count, samples, step, cpu);
   like.CloseAndCheck(count);
 }
 
@@ -247,15 +273,17 @@ RECT ProgramWindowPlace() {
 }
 
 // A block of moves through the real program's hook, with logging on or off.
-void RealBlock(bool logging, int count, Samples& samples, int& step) {
+void RealBlock(bool logging, int count, Samples& samples, int& step, double* cpu) {
   Program program;
+  const fw::UniqueKernelObject process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, program.ProcessId()));
+  if (!process) throw std::runtime_error("cannot query the program's process");
   HWND log = program.LogList();
   HWND panel = program.PositionPanel();
   if (log == nullptr || panel == nullptr) throw std::runtime_error("the main window lacks its log or position");
   if (logging) e2e::ClickWindow(program.LogSwitch());
   SetCursorPos(kRowStart.x, kRowStart.y);
   Sleep(300);
-  const POINT last = SendMoves(count, samples, step);
+  const POINT last = SendMovesThrough(process.get(), count, samples, step, cpu);
   // Every move reached the hook: the label shows the last one.
   const std::wstring text = L"X: " + std::to_wstring(last.x) + L"  Y: " + std::to_wstring(last.y);
   if (!e2e::WaitFor(5000, [&] { return e2e::ShowsText(panel, POINT{9, 5}, text); })) {
@@ -293,18 +321,20 @@ int HookEndToEnd() {
   const int kBlock = std::getenv("BENCH_QUICK") ? 100 : 600;
   std::array<Samples, kKinds> samples{Samples(kRounds * kBlock), Samples(kRounds * kBlock), Samples(kRounds * kBlock),
                                       Samples(kRounds * kBlock), Samples(kRounds * kBlock)};
+  std::array<double, kKinds> cpu{};  // milliseconds the hooking process used, all blocks
   for (int round = 0; round < kRounds; ++round) {
     for (int k = 0; k < kKinds; ++k) {
       const int kind = (k + round) % kKinds;
       Samples& s = samples[static_cast<std::size_t>(kind)];
+      double* used = &cpu[static_cast<std::size_t>(kind)];
       switch (kind) {
         case kNone:
           Sleep(300);
           SendMoves(kBlock, s, step);
           break;
-        case kFloor: FloorBlock(floorExe, kBlock, s, step); break;
-        case kLike: LikeBlock(likeExe, place, kBlock, s, step); break;
-        default: RealBlock(kind == kLogOn, kBlock, s, step); break;
+        case kFloor: FloorBlock(floorExe, kBlock, s, step, 0, used); break;
+        case kLike: LikeBlock(likeExe, place, kBlock, s, step, used); break;
+        default: RealBlock(kind == kLogOn, kBlock, s, step, used); break;
       }
     }
   }
@@ -319,6 +349,11 @@ int HookEndToEnd() {
        Format("; 1 ms is %.2fx the floor's median, so the count over it is mostly the spread of Wine's own path",
               1000.0 / floor.Median()));
   const std::string method = methodHolds ? "" : " (method check failed)";
+  // Microseconds of CPU time the hooking process used per move.
+  const auto cpuPerMove = [&](int kind) {
+    const auto k = static_cast<std::size_t>(kind);
+    return samples[k].Count() == 0 ? 0.0 : 1000.0 * cpu[k] / static_cast<double>(samples[k].Count());
+  };
   for (const int kind : {kLogOff, kLogOn}) {
     const Samples& real = samples[static_cast<std::size_t>(kind)];
     const std::string name = kind == kLogOff ? "logging off" : "logging on";
@@ -336,10 +371,19 @@ int HookEndToEnd() {
         Format("%.0f of %.0f (that program: %.0f)", static_cast<double>(real.CountOver(1000)),
                static_cast<double>(real.Count()), static_cast<double>(like.CountOver(1000))),
         "<= its count", Verdict(methodHolds && real.CountOver(1000) <= like.CountOver(1000)));
+    // The count above swings with the load on the machine from block to block; the
+    // CPU time each process spends on the moves does not, and it is what a program
+    // adds to every event's path on a shared machine.
+    const double cpuRatio = cpuPerMove(kLike) > 0 ? cpuPerMove(kind) / cpuPerMove(kLike) : 0;
+    Row("1b", "hook, end-to-end, " + name + ": CPU time of the process per move vs a program that shows the position as it moves",
+        Format("%.2fx (%.0f / %.0f us)", cpuRatio, cpuPerMove(kind), cpuPerMove(kLike)), "<= 1.20x",
+        Verdict(cpuPerMove(kLike) > 0 && cpuRatio <= 1.2));
   }
   Note(Format("end-to-end SendInput through the like program (its hook on a thread of its own, the position label "
               "redrawn every 15 ms while the pointer moves): median %.0f us, p99 %.0f us, %.0f events over 1 ms",
-              like.Median(), like.P99(), static_cast<double>(like.CountOver(1000))));
+              like.Median(), like.P99(), static_cast<double>(like.CountOver(1000))) +
+       Format("; CPU time of the hooking process per move: %.0f us for the floor hook, %.0f us for the like program",
+              cpuPerMove(kFloor), cpuPerMove(kLike)));
   return 0;
 }
 
@@ -441,7 +485,7 @@ int ChangeEndToEnd() {
       if (hook == kBare) {
         // The floor: what a jump onto another monitor costs the next move whatever the
         // hook does (Wine's own path, the X server).
-        WithFloorHook(floorExe, [&] { MovePairs(kPairs, rows, monitor, step, floor); });
+        WithFloorHook(floorExe, [&](HANDLE) { MovePairs(kPairs, rows, monitor, step, floor); });
         continue;
       }
       if (hook == kLikeProgram) {
