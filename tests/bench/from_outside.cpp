@@ -8,6 +8,8 @@
 // (bench_like_program.exe), as Unix or Windows paths.
 
 #include <windows.h>
+// After windows.h, which it needs.
+#include <winternl.h>
 
 #include <algorithm>
 #include <array>
@@ -25,6 +27,7 @@
 #include <vector>
 
 #include "driver.h"
+#include "framework/system.h"
 #include "measure.h"
 
 namespace dorvane::bench {
@@ -151,7 +154,7 @@ class LikeProgram {
                  SWP_NOZORDER | SWP_NOACTIVATE);
     Sleep(500);
   }
-  HANDLE Process() const { return child_.Process(); }
+  DWORD ProcessId() const { return child_.ProcessId(); }
   // Closes the window; throws unless its hook saw at least `moves` events.
   void CloseAndCheck(int moves) {
     const DWORD seen = CloseAndWait(window_, child_);
@@ -200,30 +203,63 @@ POINT SendMoves(int count, Samples& samples, int& step) {
   return p;
 }
 
-// The CPU time `process` has used so far, in milliseconds (under Wine in steps of
-// the kernel's clock tick, 10 ms).
-double CpuMilliseconds(HANDLE process) {
-  FILETIME created{}, exited{}, kernel{}, user{};
-  if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) throw std::runtime_error("no process times");
-  const auto ticks = [](const FILETIME& t) {
-    return static_cast<double>((static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
+// The CPU time the threads of a running process have used so far, in milliseconds,
+// from the system's list of processes and their threads. (Under Wine
+// GetProcessTimes answers with the calling process's own times whatever process it
+// is asked about; the list holds each thread's times from Linux, in steps of its
+// 10 ms clock tick.)
+double ProcessCpuMilliseconds(DWORD processId) {
+  // The documented layout of an entry of the list that follows each process's own.
+  struct ThreadEntry {
+    LARGE_INTEGER kernelTime, userTime, createTime;
+    ULONG waitTime;
+    PVOID startAddress;
+    CLIENT_ID clientId;
+    LONG priority, basePriority;
+    ULONG contextSwitches, threadState, waitReason;
   };
-  return (ticks(kernel) + ticks(user)) / 1e4;
+  using Query = NTSTATUS(WINAPI*)(SYSTEM_INFORMATION_CLASS, PVOID, ULONG, PULONG);
+  static const auto query = fw::SystemProc<Query>(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation");
+  if (query == nullptr) throw std::runtime_error("no NtQuerySystemInformation");
+  constexpr auto kLengthMismatch = static_cast<NTSTATUS>(0xC0000004L);
+  std::vector<std::uint64_t> buffer(1 << 16);  // 8-byte aligned, as the entries need
+  NTSTATUS status = 0;
+  ULONG needed = 0;
+  while ((status = query(SystemProcessInformation, buffer.data(), static_cast<ULONG>(buffer.size() * 8), &needed)) ==
+         kLengthMismatch) {
+    buffer.resize(buffer.size() * 2);
+  }
+  if (status < 0) throw std::runtime_error("cannot list the processes");
+  const auto* bytes = reinterpret_cast<const unsigned char*>(buffer.data());
+  for (;;) {
+    const auto* process = reinterpret_cast<const SYSTEM_PROCESS_INFORMATION*>(bytes);
+    if (static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(process->UniqueProcessId)) == processId) {
+      const auto* threads = reinterpret_cast<const ThreadEntry*>(process + 1);
+      double total = 0;
+      for (ULONG i = 0; i < process->NumberOfThreads; ++i) {
+        total += static_cast<double>(threads[i].kernelTime.QuadPart + threads[i].userTime.QuadPart) / 1e4;
+      }
+      return total;
+    }
+    if (process->NextEntryOffset == 0) throw std::runtime_error("the process is not in the list");
+    bytes += process->NextEntryOffset;
+  }
 }
 
-// SendMoves through a hook in `hooker`; when `cpu` is given, adds to it the CPU time
-// that process used meanwhile (its hook and whatever its other threads do with the
-// moves).
-POINT SendMovesThrough(HANDLE hooker, int count, Samples& samples, int& step, double* cpu) {
-  const double before = cpu != nullptr ? CpuMilliseconds(hooker) : 0;
+// SendMoves through a hook in the program `hooker` runs; when `cpu` is given, adds to
+// it the CPU time that program used meanwhile (its hook and whatever its other
+// threads do with the moves).
+POINT SendMovesThrough(DWORD hooker, int count, Samples& samples, int& step, double* cpu) {
+  if (cpu == nullptr) return SendMoves(count, samples, step);
+  const double before = ProcessCpuMilliseconds(hooker);
   const POINT last = SendMoves(count, samples, step);
-  if (cpu != nullptr) *cpu += CpuMilliseconds(hooker) - before;
+  *cpu += ProcessCpuMilliseconds(hooker) - before;
   return last;
 }
 
 // Runs `body` while the floor hook, spinning `spinMicroseconds` in it, is installed
-// in a process of its own (handed to `body`); how many events the hook saw.
-DWORD WithFloorHook(const std::wstring& floorExe, const std::function<void(HANDLE)>& body,
+// in a process of its own (its id handed to `body`); how many events the hook saw.
+DWORD WithFloorHook(const std::wstring& floorExe, const std::function<void(DWORD)>& body,
                     int spinMicroseconds = 0) {
   const wchar_t* readyName = L"DorvaneBenchFloorReady";
   Event ready(readyName);
@@ -235,7 +271,7 @@ DWORD WithFloorHook(const std::wstring& floorExe, const std::function<void(HANDL
     throw std::runtime_error("the floor hook did not start");
   }
   Sleep(300);
-  body(floor.Process());
+  body(floor.ProcessId());
   const std::optional<DWORD> seen = floor.Quit();
   if (!seen) throw std::runtime_error("the floor hook did not end");
   return *seen;
@@ -246,7 +282,7 @@ DWORD WithFloorHook(const std::wstring& floorExe, const std::function<void(HANDL
 DWORD FloorBlock(const std::wstring& floorExe, int count, Samples& samples, int& step, int spinMicroseconds = 0,
                  double* cpu = nullptr) {
   const DWORD seen = WithFloorHook(
-      floorExe, [&](HANDLE floor) { SendMovesThrough(floor, count, samples, step, cpu); }, spinMicroseconds);
+      floorExe, [&](DWORD floor) { SendMovesThrough(floor, count, samples, step, cpu); }, spinMicroseconds);
   if (seen < static_cast<DWORD>(count)) {
     throw std::runtime_error("the floor hook saw " + std::to_string(seen) + " of " + std::to_string(count) +
                              " events");
@@ -259,7 +295,7 @@ void LikeBlock(const std::wstring& likeExe, const RECT& place, int count, Sample
   LikeProgram like(likeExe, place);
   SetCursorPos(kRowStart.x, kRowStart.y);
   Sleep(300);
-  SendMovesThrough(like.Process(), count, samples, step, cpu);
+  SendMovesThrough(like.ProcessId(), count, samples, step, cpu);
   like.CloseAndCheck(count);
 }
 
@@ -275,15 +311,13 @@ RECT ProgramWindowPlace() {
 // A block of moves through the real program's hook, with logging on or off.
 void RealBlock(bool logging, int count, Samples& samples, int& step, double* cpu) {
   Program program;
-  const fw::UniqueKernelObject process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, program.ProcessId()));
-  if (!process) throw std::runtime_error("cannot query the program's process");
   HWND log = program.LogList();
   HWND panel = program.PositionPanel();
   if (log == nullptr || panel == nullptr) throw std::runtime_error("the main window lacks its log or position");
   if (logging) e2e::ClickWindow(program.LogSwitch());
   SetCursorPos(kRowStart.x, kRowStart.y);
   Sleep(300);
-  const POINT last = SendMovesThrough(process.get(), count, samples, step, cpu);
+  const POINT last = SendMovesThrough(program.ProcessId(), count, samples, step, cpu);
   // Every move reached the hook: the label shows the last one.
   const std::wstring text = L"X: " + std::to_wstring(last.x) + L"  Y: " + std::to_wstring(last.y);
   if (!e2e::WaitFor(5000, [&] { return e2e::ShowsText(panel, POINT{9, 5}, text); })) {
@@ -305,15 +339,22 @@ int HookEndToEnd() {
   constexpr int kSpin = 2000;
   Samples plain(300);
   Samples spinning(300);
+  double plainCpu = 0;
+  double spinningCpu = 0;
   DWORD seen = 0;
   for (int i = 0; i < 3; ++i) {
-    seen += FloorBlock(floorExe, 100, plain, step);
-    seen += FloorBlock(floorExe, 100, spinning, step, kSpin);
+    seen += FloorBlock(floorExe, 100, plain, step, 0, &plainCpu);
+    seen += FloorBlock(floorExe, 100, spinning, step, kSpin, &spinningCpu);
   }
   const double added = spinning.Median() - plain.Median();
   const bool methodHolds = added >= 0.9 * kSpin && added <= 1.5 * kSpin;
+  // The same for the CPU time of the hooking process: the spin must show in it.
+  const double cpuAdded = 1000.0 * (spinningCpu / static_cast<double>(spinning.Count()) -
+                                    plainCpu / static_cast<double>(plain.Count()));
+  const bool cpuMethodHolds = cpuAdded >= 0.9 * kSpin && cpuAdded <= 1.5 * kSpin;
   Note(Format("end-to-end method check: a hook spinning %.0f us adds %.0f us to the median SendInput (%.0f -> %.0f us)",
               kSpin, added, plain.Median(), spinning.Median()) +
+       Format(" and %.0f us to its process's CPU time per move", cpuAdded) +
        Format("; the hook saw %.0f events for %.0f moves", seen, static_cast<double>(plain.Count() + spinning.Count())));
 
   enum Kind { kNone, kFloor, kLike, kLogOff, kLogOn, kKinds };
@@ -376,8 +417,9 @@ int HookEndToEnd() {
     // adds to every event's path on a shared machine.
     const double cpuRatio = cpuPerMove(kLike) > 0 ? cpuPerMove(kind) / cpuPerMove(kLike) : 0;
     Row("1b", "hook, end-to-end, " + name + ": CPU time of the process per move vs a program that shows the position as it moves",
-        Format("%.2fx (%.0f / %.0f us)", cpuRatio, cpuPerMove(kind), cpuPerMove(kLike)), "<= 1.20x",
-        Verdict(cpuPerMove(kLike) > 0 && cpuRatio <= 1.2));
+        Format("%.2fx (%.0f / %.0f us)", cpuRatio, cpuPerMove(kind), cpuPerMove(kLike)) +
+            (cpuMethodHolds ? "" : " (method check failed)"),
+        "<= 1.20x", Verdict(cpuMethodHolds && cpuPerMove(kLike) > 0 && cpuRatio <= 1.2));
   }
   Note(Format("end-to-end SendInput through the like program (its hook on a thread of its own, the position label "
               "redrawn every 15 ms while the pointer moves): median %.0f us, p99 %.0f us, %.0f events over 1 ms",
@@ -485,7 +527,7 @@ int ChangeEndToEnd() {
       if (hook == kBare) {
         // The floor: what a jump onto another monitor costs the next move whatever the
         // hook does (Wine's own path, the X server).
-        WithFloorHook(floorExe, [&](HANDLE) { MovePairs(kPairs, rows, monitor, step, floor); });
+        WithFloorHook(floorExe, [&](DWORD) { MovePairs(kPairs, rows, monitor, step, floor); });
         continue;
       }
       if (hook == kLikeProgram) {
