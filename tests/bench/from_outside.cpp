@@ -207,7 +207,8 @@ POINT SendMoves(int count, Samples& samples, int& step) {
 // from the system's list of processes and their threads. (Under Wine
 // GetProcessTimes answers with the calling process's own times whatever process it
 // is asked about; the list holds each thread's times from Linux, in steps of its
-// 10 ms clock tick.)
+// 10 ms clock tick.) A thread that ends takes its time out of the list; the
+// programs' threads all live through a block of moves.
 double ProcessCpuMilliseconds(DWORD processId) {
   // The documented layout of an entry of the list that follows each process's own.
   struct ThreadEntry {
@@ -225,8 +226,8 @@ double ProcessCpuMilliseconds(DWORD processId) {
   std::vector<std::uint64_t> buffer(1 << 16);  // 8-byte aligned, as the entries need
   NTSTATUS status = 0;
   ULONG needed = 0;
-  while ((status = query(SystemProcessInformation, buffer.data(), static_cast<ULONG>(buffer.size() * 8), &needed)) ==
-         kLengthMismatch) {
+  while ((status = query(SystemProcessInformation, buffer.data(),
+                         static_cast<ULONG>(buffer.size() * sizeof buffer[0]), &needed)) == kLengthMismatch) {
     buffer.resize(buffer.size() * 2);
   }
   if (status < 0) throw std::runtime_error("cannot list the processes");
@@ -244,6 +245,11 @@ double ProcessCpuMilliseconds(DWORD processId) {
     if (process->NextEntryOffset == 0) throw std::runtime_error("the process is not in the list");
     bytes += process->NextEntryOffset;
   }
+}
+
+// Microseconds of CPU time per move: `milliseconds` spent on the moves in `moves`.
+double CpuPerMove(double milliseconds, const Samples& moves) {
+  return moves.Count() == 0 ? 0.0 : 1000.0 * milliseconds / static_cast<double>(moves.Count());
 }
 
 // SendMoves through a hook in the program `hooker` runs; when `cpu` is given, adds to
@@ -349,8 +355,7 @@ int HookEndToEnd() {
   const double added = spinning.Median() - plain.Median();
   const bool methodHolds = added >= 0.9 * kSpin && added <= 1.5 * kSpin;
   // The same for the CPU time of the hooking process: the spin must show in it.
-  const double cpuAdded = 1000.0 * (spinningCpu / static_cast<double>(spinning.Count()) -
-                                    plainCpu / static_cast<double>(plain.Count()));
+  const double cpuAdded = CpuPerMove(spinningCpu, spinning) - CpuPerMove(plainCpu, plain);
   const bool cpuMethodHolds = cpuAdded >= 0.9 * kSpin && cpuAdded <= 1.5 * kSpin;
   Note(Format("end-to-end method check: a hook spinning %.0f us adds %.0f us to the median SendInput (%.0f -> %.0f us)",
               kSpin, added, plain.Median(), spinning.Median()) +
@@ -390,10 +395,9 @@ int HookEndToEnd() {
        Format("; 1 ms is %.2fx the floor's median, so the count over it is mostly the spread of Wine's own path",
               1000.0 / floor.Median()));
   const std::string method = methodHolds ? "" : " (method check failed)";
-  // Microseconds of CPU time the hooking process used per move.
   const auto cpuPerMove = [&](int kind) {
     const auto k = static_cast<std::size_t>(kind);
-    return samples[k].Count() == 0 ? 0.0 : 1000.0 * cpu[k] / static_cast<double>(samples[k].Count());
+    return CpuPerMove(cpu[k], samples[k]);
   };
   for (const int kind : {kLogOff, kLogOn}) {
     const Samples& real = samples[static_cast<std::size_t>(kind)];
