@@ -101,6 +101,10 @@ void InGroup(TJvAppIniFileStorage& storage, Steps steps) {
   storage.EndUpdate();
 }
 
+// Keeps a maximised window's frame off the monitor's edge, as the system's own
+// maximised position does.
+POINT MaximisedPosition() { return {-GetSystemMetrics(SM_CXFRAME), -GetSystemMetrics(SM_CYFRAME)}; }
+
 // The virtual desktop's size as the location keys carry it: "(3840x1080)". The
 // file keeps one location per desktop size.
 std::wstring DesktopSizeSuffix() {
@@ -202,26 +206,28 @@ bool TJvFormStorage::VersionAccepted(int stored) const {
 
 void TJvFormStorage::RestoreFormPlacement() {
   if (appStorage_ == nullptr) return;
-  InGroup(*appStorage_, [this] {
+  bool placed = false;
+  InGroup(*appStorage_, [this, &placed] {
     saved_ = false;
     if (VersionAccepted(appStorage_->ReadInteger(Path(L"FormVersion"), 0))) {
-      if (options_ & fpLocation) RestoreLocation();
+      if (options_ & fpLocation) placed = RestoreLocation();
       RestoreProperties();
     }
     restored_ = true;
   });
-  // Keeps a maximised window's frame off the monitor's edge, as the system's own
-  // maximised position does; the window stays hidden until it is shown.
+  // A restored location carried the maximised position already; each placement
+  // costs the window a move.
+  if (placed) return;
   HWND window = Form().Handle();
   WINDOWPLACEMENT placement{};
   placement.length = sizeof placement;
   if (!GetWindowPlacement(window, &placement)) return;
-  placement.ptMaxPosition = {-GetSystemMetrics(SM_CXFRAME), -GetSystemMetrics(SM_CYFRAME)};
+  placement.ptMaxPosition = MaximisedPosition();
   if (!IsWindowVisible(window)) placement.showCmd = SW_HIDE;
   SetWindowPlacement(window, &placement);
 }
 
-void TJvFormStorage::RestoreLocation() {
+bool TJvFormStorage::RestoreLocation() {
   TForm& form = Form();
   HWND window = form.Handle();
   WINDOWPLACEMENT placement{};
@@ -265,15 +271,17 @@ void TJvFormStorage::RestoreLocation() {
 
   const int density = Screen != nullptr ? Screen->PixelsPerInch() : kDesignPixelsPerInch;
   const int storedDensity = appStorage_->ReadInteger(Path(L"PixelsPerInch"), density);
-  if (!found || !fits || storedDensity != density) return;
+  if (!found || !fits || storedDensity != density) return false;
   const RECT& r = placement.rcNormalPosition;
-  if (r.right <= r.left) return;
+  if (r.right <= r.left) return false;
   if (MonitorFromPoint({r.left, r.top}, MONITOR_DEFAULTTONULL) == nullptr ||
       MonitorFromPoint({r.right - 1, r.bottom - 1}, MONITOR_DEFAULTTONULL) == nullptr) {
-    return;
+    return false;
   }
   form.SetPosition(TPosition::poDesigned);
-  SetWindowPlacement(window, &placement);
+  placement.ptMaxPosition = MaximisedPosition();
+  // The window stays hidden until it is shown.
+  return SetWindowPlacement(window, &placement) != FALSE;
 }
 
 void TJvFormStorage::RestoreProperties() {

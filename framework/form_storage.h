@@ -55,7 +55,8 @@ class TJvFormStorage : public TComponent {
   TForm& Form() const;
   std::wstring Path(const std::wstring& key) const { return sectionPath_ + key; }
   bool VersionAccepted(int stored) const;
-  void RestoreLocation();
+  // Whether the window was placed where the file says.
+  bool RestoreLocation();
   void RestoreProperties();
   void SaveLocation();
   void SaveProperties();
