@@ -263,6 +263,7 @@ void TWinControl::FillCreateParams(CreateParams& params) {
   if (Visible()) params.style |= WS_VISIBLE;
   if (!Enabled()) params.style |= WS_DISABLED;
   if (tabStop_) params.style |= WS_TABSTOP;
+  params.bounds = bounds_;
 }
 
 void TWinControl::CreateWindowHandle() {
@@ -277,7 +278,8 @@ void TWinControl::CreateWindowHandle() {
     defaultProc_ = DefWindowProcW;
   }
   HWND window = CreateWindowExW(params.exStyle, ownClass_ ? kWindowClass : params.className,
-                                Caption().c_str(), params.style, Left(), Top(), Width(), Height(),
+                                Caption().c_str(), params.style, params.bounds.left, params.bounds.top,
+                                params.bounds.right - params.bounds.left, params.bounds.bottom - params.bounds.top,
                                 params.parent, nullptr, GetModuleHandleW(nullptr), ownClass_ ? this : nullptr);
   if (window == nullptr) {
     // A window refused during its creation was destroyed already.

@@ -135,6 +135,7 @@ struct CreateParams {
   DWORD style = 0;
   DWORD exStyle = 0;
   HWND parent = nullptr;
+  core::Rect bounds;  // where the window is made, in its parent's coordinates
 };
 
 class TWinControl : public TControl {

@@ -125,6 +125,9 @@ void TForm::ApplyClientSize() {
   const auto style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
   const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE));
   const RECT r = WindowRectForClient(clientWidth_, clientHeight_, style, exStyle, static_cast<UINT>(pixelsPerInch_));
+  RECT now{};
+  GetWindowRect(window, &now);
+  if (now.right - now.left == r.right - r.left && now.bottom - now.top == r.bottom - r.top) return;
   SetWindowPos(window, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -149,6 +152,11 @@ void TForm::FillCreateParams(CreateParams& params) {
   params.exStyle = WS_EX_CONTROLPARENT;
   if (Application != nullptr && Application->MainFormOnTaskBar()) params.exStyle |= WS_EX_APPWINDOW;
   if (formStyle_ == TFormStyle::fsStayOnTop) params.exStyle |= WS_EX_TOPMOST;
+  // Made at its size for the density it was designed at: where the window opens at
+  // that density, it needs no resizing once it exists.
+  const RECT r = WindowRectForClient(clientWidth_, clientHeight_, params.style, params.exStyle,
+                                     static_cast<UINT>(pixelsPerInch_));
+  params.bounds = core::RectFromBounds(Left(), Top(), r.right - r.left, r.bottom - r.top);
 }
 
 void TForm::HandleCreated() {
