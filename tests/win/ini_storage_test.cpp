@@ -260,6 +260,11 @@ TEST(SettingsFolder, AMissingDriveOrAPathTooLongBeforeWindows10StopsBeforeAnythi
   EXPECT_EQ(IsFolder(longer), windows10);
   EXPECT_EQ(ErrorOf(shorter), L"");
   EXPECT_TRUE(IsFolder(shorter)) << "created with its missing parent";
+  // A folder that is there is taken as it is, but before Windows 10 a path that long
+  // is refused even then.
+  ASSERT_TRUE(IsFolder(longer) || CreateDirectoryW(longer.c_str(), nullptr));
+  EXPECT_EQ(ErrorOf(longer), windows10 ? L"" : L"The specified path is too long");
+  EXPECT_EQ(ErrorOf(shorter), L"");
   RemoveDirectoryW(longer.c_str());
   RemoveDirectoryW(shorter.c_str());
   RemoveDirectoryW(base.c_str());
