@@ -124,12 +124,16 @@ void TForm::ApplyClientSize() {
   HWND window = const_cast<TForm*>(this)->Handle();
   const auto style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
   const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE));
-  const RECT r = WindowRectForClient(clientWidth_, clientHeight_, style, exStyle, static_cast<UINT>(pixelsPerInch_));
+  const SIZE wanted = WindowSize(style, exStyle);
   RECT now{};
   GetWindowRect(window, &now);
-  if (now.right - now.left == r.right - r.left && now.bottom - now.top == r.bottom - r.top) return;
-  SetWindowPos(window, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (now.right - now.left == wanted.cx && now.bottom - now.top == wanted.cy) return;
+  SetWindowPos(window, nullptr, 0, 0, wanted.cx, wanted.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+SIZE TForm::WindowSize(DWORD style, DWORD exStyle) const {
+  const RECT r = WindowRectForClient(clientWidth_, clientHeight_, style, exStyle, static_cast<UINT>(pixelsPerInch_));
+  return {r.right - r.left, r.bottom - r.top};
 }
 
 void TForm::SetFormStyle(TFormStyle style) {
@@ -154,9 +158,8 @@ void TForm::FillCreateParams(CreateParams& params) {
   if (formStyle_ == TFormStyle::fsStayOnTop) params.exStyle |= WS_EX_TOPMOST;
   // Made at its size for the density it was designed at: where the window opens at
   // that density, it needs no resizing once it exists.
-  const RECT r = WindowRectForClient(clientWidth_, clientHeight_, params.style, params.exStyle,
-                                     static_cast<UINT>(pixelsPerInch_));
-  params.bounds = core::RectFromBounds(Left(), Top(), r.right - r.left, r.bottom - r.top);
+  const SIZE size = WindowSize(params.style, params.exStyle);
+  params.bounds = core::RectFromBounds(Left(), Top(), size.cx, size.cy);
 }
 
 void TForm::HandleCreated() {

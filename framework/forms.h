@@ -72,6 +72,8 @@ class TForm : public TWinControl, public AfterConstructionHook {
 
  private:
   void ApplyClientSize();
+  // The outer size of a window of these styles around the client size, at the form's density.
+  SIZE WindowSize(DWORD style, DWORD exStyle) const;
   void PlaceAtFirstShow();
   bool CanTakeFocus(HWND control);
 

@@ -58,8 +58,10 @@ void ForceDirectories(const std::wstring& folder) {
   // The settings folder is there at every start but the first, and asking for the
   // drive's type is a request to the system's mount manager (3 ms of a start
   // under Wine).
-  const DWORD attributes = GetFileAttributesW(full.c_str());
-  if (!tooLong && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
+  if (!tooLong) {
+    const DWORD attributes = GetFileAttributesW(full.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
+  }
   if (full.size() >= 3 && full[1] == L':') {
     const std::wstring root = full.substr(0, 3);
     if (GetDriveTypeW(root.c_str()) == DRIVE_NO_ROOT_DIR) throw std::runtime_error("The drive cannot be found");

@@ -34,8 +34,8 @@ Fn SystemProc(HMODULE module, const char* name) {
 // Creates the folder and its missing parents, after checking that the path can be
 // made full, lies on a drive that is there and, before Windows 10, is short
 // enough (a folder that is there needs no drive check); a failed check throws
-// std::runtime_error with its message. Whether the
-// folders could be created is not examined: a later write will tell.
+// std::runtime_error with its message. Whether the folders could be created is
+// not examined: a later write will tell.
 void ForceDirectories(const std::wstring& folder);
 // Creates the folder and its missing parents without any check; a failure shows
 // only later, when something is written there.
