@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "unix_shell.h"
 
@@ -77,8 +79,20 @@ Program::Program(Settings settings, const std::wstring& executable, Await await)
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION started{};
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
-    throw std::runtime_error("cannot start Dorvane.exe");
+  const auto start = [&] {
+    return CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                          &started) != FALSE;
+  };
+  // Wine's CreateProcess fails when the new process dies before its own code
+  // runs, as one once did on a loaded machine; a second failure is no accident.
+  if (!start()) {
+    const DWORD first = GetLastError();
+    std::fprintf(stderr, "CreateProcess failed (error %lu); starting once more\n", first);
+    Sleep(500);
+    if (!start()) {
+      throw std::runtime_error("cannot start Dorvane.exe: errors " + std::to_string(first) + " and " +
+                               std::to_string(GetLastError()));
+    }
   }
   process_.reset(started.hProcess);
   thread_.reset(started.hThread);
