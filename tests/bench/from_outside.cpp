@@ -630,12 +630,14 @@ int StartUpTime() {
     DeleteFileW(settings.c_str());
     return StartUp(program);
   };
-  // One start of each warms the caches; then they alternate.
+  // One start of each warms the caches; then they alternate. The like program runs
+  // twice in each round, as two kinds: how far apart its two medians come out is
+  // how finely a run can tell two programs apart at all.
   firstStart();
   StartUp(minimal);
   StartUp(like);
-  const int kStarts = std::getenv("BENCH_QUICK") ? 3 : 15;
-  enum Kind { kProgram, kMinimal, kLike, kFirst, kKinds };
+  const int kStarts = std::getenv("BENCH_QUICK") ? 3 : 25;
+  enum Kind { kProgram, kMinimal, kLike, kFirst, kLikeAgain, kKinds };
   std::array<std::vector<double>, kKinds> times;
   std::array<std::vector<double>, kKinds> memory;
   for (int i = 0; i < kStarts; ++i) {
@@ -646,7 +648,8 @@ int StartUpTime() {
       switch (kind) {
         case kProgram: s = StartUp(program); break;
         case kMinimal: s = StartUp(minimal); break;
-        case kLike: s = StartUp(like); break;
+        case kLike:
+        case kLikeAgain: s = StartUp(like); break;
         default: s = firstStart(); break;
       }
       times[static_cast<std::size_t>(kind)].push_back(s.milliseconds);
@@ -668,6 +671,9 @@ int StartUpTime() {
       Format("%.2fx (%.0f / %.0f ms); that program vs the minimal one: %.2fx", likeRatio, real, likeFloor,
              likeFloor / floor),
       "<= 1.10x", Verdict(likeRatio <= 1.1));
+  const double likeAgain = MedianOf(times[kLikeAgain]);
+  Row("4", "start-up of the like program vs the same program as another kind in the same rounds (the run's resolution)",
+      Format("%.2fx (%.0f / %.0f ms)", likeAgain / likeFloor, likeAgain, likeFloor), "report", "info");
   Row("4", "start-up without a settings file (the first start ever) vs minimal window program",
       Format("%.2fx (%.0f / %.0f ms)", MedianOf(times[kFirst]) / floor, MedianOf(times[kFirst]), floor), "report",
       "info");

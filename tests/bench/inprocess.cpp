@@ -568,12 +568,25 @@ int AtRest() {
 // hook, so only asking finds it. Under Wine the question is a round trip to the X
 // server and costs about what the wake-up does, so this is the floor the program
 // at rest is held to.
+//
+// A minute's CPU time at rest is tens of milliseconds, and what the machine does
+// meanwhile moves it by as much: the blocks are short and come in rounds, the
+// floors and the program taking turns to go first, so that a busy stretch falls
+// on both sides alike.
 
 struct IdleFigures {
   double seconds = 0;
   double messages = 0;  // waits of the user-interface thread that ended for a message
   double wakeUps = 0;   // voluntary context switches of all the process's threads
   double cpu = 0;       // milliseconds, all the process's threads
+
+  IdleFigures& operator+=(const IdleFigures& other) {
+    seconds += other.seconds;
+    messages += other.messages;
+    wakeUps += other.wakeUps;
+    cpu += other.cpu;
+    return *this;
+  }
 };
 
 IdleFigures Idle(int milliseconds) {
@@ -600,55 +613,68 @@ LRESULT CALLBACK PlainWindowProcedure(HWND window, UINT message, WPARAM wParam, 
 
 int Idleness() {
   SetCursorPos(300, 300);
-  const int kBlock = std::getenv("BENCH_QUICK") ? 5000 : 60000;
+  const bool quick = std::getenv("BENCH_QUICK") != nullptr;
+  const int kBlock = quick ? 5000 : 15000;
+  const int kRounds = quick ? 1 : 4;
   enum Place { kShown, kMinimised, kPlaces };
   std::array<IdleFigures, kPlaces> floor{};
   std::array<IdleFigures, kPlaces> program{};
   IdleFigures ticking;
   IdleFigures asking;
   int answers = 0;
-  {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = &PlainWindowProcedure;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    wc.lpszClassName = L"BenchIdleWindow";
-    RegisterClassExW(&wc);
+
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = &PlainWindowProcedure;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+  wc.lpszClassName = L"BenchIdleWindow";
+  RegisterClassExW(&wc);
+  const auto measureFloors = [&] {
     fw::UniqueWindow window(CreateWindowExW(0, wc.lpszClassName, L"Minimal", WS_OVERLAPPEDWINDOW, 100, 100, 640,
                                             480, nullptr, nullptr, wc.hInstance, nullptr));
     if (!window) throw std::runtime_error("cannot create a window");
     ShowWindow(window.get(), SW_SHOW);
     UpdateWindow(window.get());
     PumpMessages(500);
-    floor[kShown] = Idle(kBlock);
+    floor[kShown] += Idle(kBlock);
     ShowWindow(window.get(), SW_MINIMIZE);
     PumpMessages(500);
-    floor[kMinimised] = Idle(kBlock);
+    floor[kMinimised] += Idle(kBlock);
     ShowWindow(window.get(), SW_RESTORE);
     constexpr UINT_PTR kTimer = 1;
     SetTimer(window.get(), kTimer, 1000, nullptr);
     PumpMessages(500);
-    ticking = Idle(kBlock);
+    ticking += Idle(kBlock);
     KillTimer(window.get(), kTimer);
     SetTimer(window.get(), kAskingTimer, 1000, nullptr);
     PumpMessages(500);
     const int answersBefore = pointerAnswers;
-    asking = Idle(kBlock);
-    answers = pointerAnswers - answersBefore;
+    asking += Idle(kBlock);
+    answers += pointerAnswers - answersBefore;
     KillTimer(window.get(), kAskingTimer);
-    if (answers == 0) throw std::runtime_error("the plain window's timer never learnt where the pointer is");
-  }
-  PumpMessages(200);
-  {
+    PumpMessages(200);
+  };
+  const auto measureProgram = [&] {
     ShownProgram shown;
-    program[kShown] = Idle(kBlock);
+    program[kShown] += Idle(kBlock);
     SendMessageW(shown.form.Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
     PumpMessages(500);
     if (IsWindowVisible(shown.form.Handle())) throw std::runtime_error("minimising did not hide the window");
-    program[kMinimised] = Idle(kBlock);
+    program[kMinimised] += Idle(kBlock);
+  };
+  for (int round = 0; round < kRounds; ++round) {
+    if (round % 2 == 0) {
+      measureFloors();
+      measureProgram();
+    } else {
+      measureProgram();
+      measureFloors();
+    }
+    PumpMessages(200);
   }
+  if (answers == 0) throw std::runtime_error("the plain window's timer never learnt where the pointer is");
   for (const int place : {kShown, kMinimised}) {
     const IdleFigures& p = program[static_cast<std::size_t>(place)];
     const IdleFigures& f = floor[static_cast<std::size_t>(place)];
@@ -665,7 +691,7 @@ int Idleness() {
     const double ratio = p.cpu / f.cpu;
     Row("8", "idle, " + where + ": CPU time, all threads, vs minimal window",
         Format("%.2fx (%.1f / %.1f ms a minute)", ratio, p.cpu * 60 / p.seconds, f.cpu * 60 / f.seconds) +
-            Format(" over %.0f s each", p.seconds),
+            Format(" over %.0f s each, in %.0f rounds", p.seconds, kRounds),
         "<= 1.20x", Verdict(ratio <= 1.2));
     // Against the plain window woken once a second, `rate` saying what its ticks did.
     const auto againstTimed = [&](const IdleFigures& timed, const std::string& floorName, const std::string& rate) {
