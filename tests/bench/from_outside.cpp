@@ -363,14 +363,14 @@ int HookEndToEnd() {
        Format("; the hook saw %.0f events for %.0f moves", seen, static_cast<double>(plain.Count() + spinning.Count())));
 
   enum Kind { kNone, kFloor, kLike, kLogOff, kLogOn, kKinds };
-  const int kRounds = std::getenv("BENCH_QUICK") ? 1 : 5;
-  const int kBlock = std::getenv("BENCH_QUICK") ? 100 : 600;
+  // Ten rounds, each kind following every other equally often (BalancedOrder).
+  const int kRounds = std::getenv("BENCH_QUICK") ? 1 : 10;
+  const int kBlock = std::getenv("BENCH_QUICK") ? 100 : 300;
   std::array<Samples, kKinds> samples{Samples(kRounds * kBlock), Samples(kRounds * kBlock), Samples(kRounds * kBlock),
                                       Samples(kRounds * kBlock), Samples(kRounds * kBlock)};
   std::array<double, kKinds> cpu{};  // milliseconds the hooking process used, all blocks
   for (int round = 0; round < kRounds; ++round) {
-    for (int k = 0; k < kKinds; ++k) {
-      const int kind = (k + round) % kKinds;
+    for (const int kind : BalancedOrder(kKinds, round)) {
       Samples& s = samples[static_cast<std::size_t>(kind)];
       double* used = &cpu[static_cast<std::size_t>(kind)];
       switch (kind) {
@@ -512,8 +512,9 @@ int ChangeEndToEnd() {
   const int count = static_cast<int>(monitors.size());
   if (count < 2) throw std::runtime_error("needs two monitors or more");
   const bool quick = std::getenv("BENCH_QUICK") != nullptr;
-  const int kRounds = quick ? 1 : 5;
-  const int kPairs = quick ? 50 : 100;  // of each kind, per block
+  // Six rounds, each hook following each other equally often (BalancedOrder).
+  const int kRounds = quick ? 1 : 6;
+  const int kPairs = quick ? 50 : 84;  // of each kind, per block
   const auto capacity = static_cast<std::size_t>(kRounds * kPairs);
   PairSamples real{Samples(capacity), Samples(capacity)};
   PairSamples floor{Samples(capacity), Samples(capacity)};
@@ -526,8 +527,7 @@ int ChangeEndToEnd() {
   SetCursorPos(start.x, start.y);
   for (int round = 0; round < kRounds; ++round) {
     enum Hook { kBare, kLikeProgram, kProgram, kHooks };
-    for (int k = 0; k < kHooks; ++k) {
-      const int hook = (k + round) % kHooks;
+    for (const int hook : BalancedOrder(kHooks, round)) {
       if (hook == kBare) {
         // The floor: what a jump onto another monitor costs the next move whatever the
         // hook does (Wine's own path, the X server).
@@ -636,14 +636,15 @@ int StartUpTime() {
   firstStart();
   StartUp(minimal);
   StartUp(like);
-  const int kStarts = std::getenv("BENCH_QUICK") ? 3 : 25;
+  // Three times ten rounds, each kind following every other equally often
+  // (BalancedOrder): a first start's close writes a new settings file, which slows
+  // whatever starts next.
+  const int kStarts = std::getenv("BENCH_QUICK") ? 3 : 30;
   enum Kind { kProgram, kMinimal, kLike, kFirst, kLikeAgain, kKinds };
   std::array<std::vector<double>, kKinds> times;
   std::array<std::vector<double>, kKinds> memory;
   for (int i = 0; i < kStarts; ++i) {
-    // Each kind in each place of the round in turn.
-    for (int k = 0; k < kKinds; ++k) {
-      const int kind = (k + i) % kKinds;
+    for (const int kind : BalancedOrder(kKinds, i)) {
       Start s{};
       switch (kind) {
         case kProgram: s = StartUp(program); break;

@@ -21,6 +21,24 @@
 
 namespace dorvane::bench {
 
+// The order in which `kinds` kinds take their turns in round `round`, balanced for
+// what one leaves behind for the next: a process's end (a file flushed, the shell's
+// icon removed) slows what starts after it, so a fixed rotation, where each kind
+// always follows the same other kind, favours the kinds that follow a light one.
+// Rows of a Williams square: over `kinds` rounds (twice as many for an odd number
+// of kinds) each kind takes each place once and follows every other kind equally
+// often.
+inline std::vector<int> BalancedOrder(int kinds, int round) {
+  std::vector<int> order(static_cast<std::size_t>(kinds));
+  const int row = round % kinds;
+  for (int j = 0; j < kinds; ++j) {
+    const int base = j == 0 ? 0 : (j % 2 == 1 ? (j + 1) / 2 : kinds - j / 2);
+    order[static_cast<std::size_t>(j)] = (base + row) % kinds;
+  }
+  if (kinds % 2 == 1 && (round / kinds) % 2 == 1) std::reverse(order.begin(), order.end());
+  return order;
+}
+
 inline LONGLONG Now() {
   LARGE_INTEGER t{};
   QueryPerformanceCounter(&t);
