@@ -26,8 +26,7 @@ namespace dorvane::bench {
 // icon removed) slows what starts after it, so a fixed rotation, where each kind
 // always follows the same other kind, favours the kinds that follow a light one.
 // Rows of a Williams square: over `kinds` rounds (twice as many for an odd number
-// of kinds) each kind takes each place once and follows every other kind equally
-// often.
+// of kinds) each kind takes every place and follows every other kind equally often.
 inline std::vector<int> BalancedOrder(int kinds, int round) {
   std::vector<int> order(static_cast<std::size_t>(kinds));
   const int row = round % kinds;
