@@ -362,12 +362,15 @@ int HookEndToEnd() {
        Format(" and %.0f us to its process's CPU time per move", cpuAdded) +
        Format("; the hook saw %.0f events for %.0f moves", seen, static_cast<double>(plain.Count() + spinning.Count())));
 
-  enum Kind { kNone, kFloor, kLike, kLogOff, kLogOn, kKinds };
-  // Ten rounds, each kind following every other equally often (BalancedOrder).
-  const int kRounds = std::getenv("BENCH_QUICK") ? 1 : 10;
-  const int kBlock = std::getenv("BENCH_QUICK") ? 100 : 300;
+  // The like program runs as two kinds, each its own blocks: together they are its
+  // figure, and how far apart they come out shows how far one run can tell two
+  // programs apart at all.
+  enum Kind { kNone, kFloor, kLike, kLikeAgain, kLogOff, kLogOn, kKinds };
+  // Twelve rounds, each kind following every other equally often (BalancedOrder).
+  const int kRounds = std::getenv("BENCH_QUICK") ? 1 : 12;
+  const int kBlock = std::getenv("BENCH_QUICK") ? 100 : 250;
   std::array<Samples, kKinds> samples{Samples(kRounds * kBlock), Samples(kRounds * kBlock), Samples(kRounds * kBlock),
-                                      Samples(kRounds * kBlock), Samples(kRounds * kBlock)};
+                                      Samples(kRounds * kBlock), Samples(kRounds * kBlock), Samples(kRounds * kBlock)};
   std::array<double, kKinds> cpu{};  // milliseconds the hooking process used, all blocks
   for (int round = 0; round < kRounds; ++round) {
     for (const int kind : BalancedOrder(kKinds, round)) {
@@ -379,7 +382,8 @@ int HookEndToEnd() {
           SendMoves(kBlock, s, step);
           break;
         case kFloor: FloorBlock(floorExe, kBlock, s, step, 0, used); break;
-        case kLike: LikeBlock(likeExe, place, kBlock, s, step, used); break;
+        case kLike:
+        case kLikeAgain: LikeBlock(likeExe, place, kBlock, s, step, used); break;
         default: RealBlock(kind == kLogOn, kBlock, s, step, used); break;
       }
     }
@@ -388,6 +392,7 @@ int HookEndToEnd() {
   const Samples& none = samples[kNone];
   const Samples& floor = samples[kFloor];
   const Samples& like = samples[kLike];
+  const Samples& likeAgain = samples[kLikeAgain];
   Note(Format("end-to-end SendInput: no hook median %.0f us; floor hook median %.0f us, p99 %.0f us, max %.0f us",
               none.Median(), floor.Median(), floor.P99(), floor.Max()) +
        Format(", %.0f events over 1 ms; %.0f events per kind in blocks of %.0f", static_cast<double>(floor.CountOver(1000)),
@@ -399,6 +404,18 @@ int HookEndToEnd() {
     const auto k = static_cast<std::size_t>(kind);
     return CpuPerMove(cpu[k], samples[k]);
   };
+  // The like program's figures: both its kinds together, per as many moves as one kind has.
+  const double likeOver = static_cast<double>(like.CountOver(1000) + likeAgain.CountOver(1000)) / 2;
+  const double likeCpuPerMove = 1000.0 * (cpu[kLike] + cpu[kLikeAgain]) /
+                                static_cast<double>(std::max<std::size_t>(like.Count() + likeAgain.Count(), 1));
+  // Two copies of one program, in their own blocks of the same run: how far apart
+  // the count comes out when nothing differs but the blocks' turns.
+  const double copies = static_cast<double>(std::max(like.CountOver(1000), likeAgain.CountOver(1000))) /
+                        static_cast<double>(std::max<std::size_t>(std::min(like.CountOver(1000), likeAgain.CountOver(1000)), 1));
+  Row("1b", "hook, end-to-end: events over 1 ms, the two copies of the program that shows the position as it moves",
+      Format("%.0f and %.0f of %.0f each: %.2fx apart", static_cast<double>(like.CountOver(1000)),
+             static_cast<double>(likeAgain.CountOver(1000)), static_cast<double>(like.Count()), copies),
+      "report", "info");
   for (const int kind : {kLogOff, kLogOn}) {
     const Samples& real = samples[static_cast<std::size_t>(kind)];
     const std::string name = kind == kLogOff ? "logging off" : "logging on";
@@ -413,23 +430,23 @@ int HookEndToEnd() {
     // The floor hook draws nothing; a program that shows where the pointer is
     // redraws a label about as often as the screen refreshes while it moves.
     Row("1b", "hook, end-to-end, " + name + ": events over 1 ms vs a program that shows the position as it moves",
-        Format("%.0f of %.0f (that program: %.0f)", static_cast<double>(real.CountOver(1000)),
-               static_cast<double>(real.Count()), static_cast<double>(like.CountOver(1000))),
-        "<= its count", Verdict(methodHolds && real.CountOver(1000) <= like.CountOver(1000)));
+        Format("%.0f of %.0f (that program: %.0f, its two copies' mean)", static_cast<double>(real.CountOver(1000)),
+               static_cast<double>(real.Count()), likeOver),
+        "<= its count", Verdict(methodHolds && static_cast<double>(real.CountOver(1000)) <= likeOver));
     // The count above swings with the load on the machine from block to block; the
     // CPU time each process spends on the moves does not, and it is what a program
     // adds to every event's path on a shared machine.
-    const double cpuRatio = cpuPerMove(kLike) > 0 ? cpuPerMove(kind) / cpuPerMove(kLike) : 0;
+    const double cpuRatio = likeCpuPerMove > 0 ? cpuPerMove(kind) / likeCpuPerMove : 0;
     Row("1b", "hook, end-to-end, " + name + ": CPU time of the process per move vs a program that shows the position as it moves",
-        Format("%.2fx (%.0f / %.0f us)", cpuRatio, cpuPerMove(kind), cpuPerMove(kLike)) +
+        Format("%.2fx (%.0f / %.0f us)", cpuRatio, cpuPerMove(kind), likeCpuPerMove) +
             (cpuMethodHolds ? "" : " (method check failed)"),
-        "<= 1.20x", Verdict(cpuMethodHolds && cpuPerMove(kLike) > 0 && cpuRatio <= 1.2));
+        "<= 1.20x", Verdict(cpuMethodHolds && likeCpuPerMove > 0 && cpuRatio <= 1.2));
   }
   Note(Format("end-to-end SendInput through the like program (its hook on a thread of its own, the position label "
-              "redrawn every 15 ms while the pointer moves): median %.0f us, p99 %.0f us, %.0f events over 1 ms",
+              "redrawn every 15 ms while the pointer moves), its first copy: median %.0f us, p99 %.0f us, %.0f events over 1 ms",
               like.Median(), like.P99(), static_cast<double>(like.CountOver(1000))) +
        Format("; CPU time of the hooking process per move: %.0f us for the floor hook, %.0f us for the like program",
-              cpuPerMove(kFloor), cpuPerMove(kLike)));
+              cpuPerMove(kFloor), likeCpuPerMove));
   return 0;
 }
 
@@ -611,11 +628,6 @@ Start StartUp(const std::wstring& executable) {
   const auto privateBytes = static_cast<double>(PrivateBytes(child.Process()));
   CloseAndWait(window, child);
   return {TicksToMicroseconds(shown - start) / 1000.0, privateBytes};
-}
-
-double MedianOf(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 int StartUpTime() {

@@ -614,13 +614,11 @@ LRESULT CALLBACK PlainWindowProcedure(HWND window, UINT message, WPARAM wParam, 
 int Idleness() {
   SetCursorPos(300, 300);
   const bool quick = std::getenv("BENCH_QUICK") != nullptr;
-  const int kBlock = quick ? 5000 : 15000;
-  const int kRounds = quick ? 1 : 4;
-  enum Place { kShown, kMinimised, kPlaces };
-  std::array<IdleFigures, kPlaces> floor{};
-  std::array<IdleFigures, kPlaces> program{};
-  IdleFigures ticking;
-  IdleFigures asking;
+  const int kBlock = quick ? 5000 : 7500;
+  const int kRounds = quick ? 1 : 8;
+  enum Kind { kFloorShown, kFloorMinimised, kTicking, kAsking, kProgramShown, kProgramMinimised, kKinds };
+  using Round = std::array<IdleFigures, kKinds>;
+  std::vector<Round> rounds(static_cast<std::size_t>(kRounds));
   int answers = 0;
 
   WNDCLASSEXW wc{};
@@ -631,54 +629,78 @@ int Idleness() {
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
   wc.lpszClassName = L"BenchIdleWindow";
   RegisterClassExW(&wc);
-  const auto measureFloors = [&] {
+  const auto measureFloors = [&](Round& round) {
     fw::UniqueWindow window(CreateWindowExW(0, wc.lpszClassName, L"Minimal", WS_OVERLAPPEDWINDOW, 100, 100, 640,
                                             480, nullptr, nullptr, wc.hInstance, nullptr));
     if (!window) throw std::runtime_error("cannot create a window");
     ShowWindow(window.get(), SW_SHOW);
     UpdateWindow(window.get());
     PumpMessages(500);
-    floor[kShown] += Idle(kBlock);
+    round[kFloorShown] = Idle(kBlock);
     ShowWindow(window.get(), SW_MINIMIZE);
     PumpMessages(500);
-    floor[kMinimised] += Idle(kBlock);
+    round[kFloorMinimised] = Idle(kBlock);
     ShowWindow(window.get(), SW_RESTORE);
     constexpr UINT_PTR kTimer = 1;
     SetTimer(window.get(), kTimer, 1000, nullptr);
     PumpMessages(500);
-    ticking += Idle(kBlock);
+    round[kTicking] = Idle(kBlock);
     KillTimer(window.get(), kTimer);
     SetTimer(window.get(), kAskingTimer, 1000, nullptr);
     PumpMessages(500);
     const int answersBefore = pointerAnswers;
-    asking += Idle(kBlock);
+    round[kAsking] = Idle(kBlock);
     answers += pointerAnswers - answersBefore;
     KillTimer(window.get(), kAskingTimer);
     PumpMessages(200);
   };
-  const auto measureProgram = [&] {
+  const auto measureProgram = [&](Round& round) {
     ShownProgram shown;
-    program[kShown] += Idle(kBlock);
+    round[kProgramShown] = Idle(kBlock);
     SendMessageW(shown.form.Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
     PumpMessages(500);
     if (IsWindowVisible(shown.form.Handle())) throw std::runtime_error("minimising did not hide the window");
-    program[kMinimised] += Idle(kBlock);
+    round[kProgramMinimised] = Idle(kBlock);
   };
-  for (int round = 0; round < kRounds; ++round) {
-    if (round % 2 == 0) {
-      measureFloors();
-      measureProgram();
+  for (int r = 0; r < kRounds; ++r) {
+    Round& round = rounds[static_cast<std::size_t>(r)];
+    if (r % 2 == 0) {
+      measureFloors(round);
+      measureProgram(round);
     } else {
-      measureProgram();
-      measureFloors();
+      measureProgram(round);
+      measureFloors(round);
     }
     PumpMessages(200);
   }
   if (answers == 0) throw std::runtime_error("the plain window's timer never learnt where the pointer is");
-  for (const int place : {kShown, kMinimised}) {
-    const IdleFigures& p = program[static_cast<std::size_t>(place)];
-    const IdleFigures& f = floor[static_cast<std::size_t>(place)];
-    const std::string where = place == kShown ? "window shown" : "minimised (the program: to the tray)";
+  const auto total = [&](Kind kind) {
+    IdleFigures sum;
+    for (const Round& round : rounds) sum += round[kind];
+    return sum;
+  };
+  // A block of a few seconds holds a few milliseconds of CPU time, and a burst of
+  // the machine's own (another process, the X server) within one block can add as
+  // much again: single rounds were seen to move the ratio of all the rounds
+  // together from 1.0x to 1.5x. The verdict takes the median of the rounds' own
+  // ratios, which one disturbed block cannot move; the ratio of all the rounds
+  // together is shown beside it.
+  const auto cpuRatio = [&](Kind program, Kind floor) {
+    std::vector<double> ratios;
+    for (const Round& round : rounds) {
+      const double floorRate = round[floor].cpu / round[floor].seconds;
+      if (floorRate > 0) ratios.push_back((round[program].cpu / round[program].seconds) / floorRate);
+    }
+    return ratios.empty() ? 0.0 : MedianOf(ratios);
+  };
+  const IdleFigures ticking = total(kTicking);
+  const IdleFigures asking = total(kAsking);
+  for (const Kind kind : {kProgramShown, kProgramMinimised}) {
+    const bool shown = kind == kProgramShown;
+    const IdleFigures p = total(kind);
+    const Kind floorKind = shown ? kFloorShown : kFloorMinimised;
+    const IdleFigures f = total(floorKind);
+    const std::string where = shown ? "window shown" : "minimised (the program: to the tray)";
     // A wake-up is a timer or a posted message handled. Linux's count of voluntary
     // context switches is shown beside it: under Wine every request to the Wine
     // server is one as well, so it counts a tick several times.
@@ -688,23 +710,24 @@ int Idleness() {
                f.messages / f.seconds, p.wakeUps / p.seconds) +
             Format(" / %.2f a second", f.wakeUps / f.seconds),
         "<= +1.00", Verdict(extra <= 1.0));
-    const double ratio = p.cpu / f.cpu;
-    Row("8", "idle, " + where + ": CPU time, all threads, vs minimal window",
-        Format("%.2fx (%.1f / %.1f ms a minute)", ratio, p.cpu * 60 / p.seconds, f.cpu * 60 / f.seconds) +
-            Format(" over %.0f s each, in %.0f rounds", p.seconds, kRounds),
-        "<= 1.20x", Verdict(ratio <= 1.2));
-    // Against the plain window woken once a second, `rate` saying what its ticks did.
-    const auto againstTimed = [&](const IdleFigures& timed, const std::string& floorName, const std::string& rate) {
-      const double ratio = p.cpu / timed.cpu;
-      Row("8", "idle, " + where + ": CPU time vs the minimal window " + floorName,
-          Format("%.2fx (%.1f / %.1f ms a minute; ", ratio, p.cpu * 60 / p.seconds, timed.cpu * 60 / timed.seconds) +
-              rate + ")",
-          "<= 1.20x", Verdict(ratio <= 1.2));
+    // Against the floor `floor`, `rate` saying what its blocks did.
+    const auto against = [&](Kind floor, const IdleFigures& all, const std::string& floorName, const std::string& rate) {
+      const double ratio = cpuRatio(kind, floor);
+      Row("8", "idle, " + where + ": CPU time, all threads, vs the minimal window" + floorName,
+          Format("%.2fx, median of %.0f rounds (", ratio, kRounds) +
+              Format("all together %.2fx: %.1f / %.1f ms a minute", p.cpu / all.cpu, p.cpu * 60 / p.seconds,
+                     all.cpu * 60 / all.seconds) +
+              Format(" over %.0f s each", p.seconds) + rate + ")",
+          "<= 1.20x", Verdict(ratio > 0 && ratio <= 1.2));
     };
-    againstTimed(ticking, "woken once a second", Format("%.2f wake-ups a second", ticking.messages / ticking.seconds));
-    againstTimed(asking, "asking once a second where the pointer is",
-                 Format("%.2f wake-ups and %.2f answers of GetCursorPos a second", asking.messages / asking.seconds,
-                        answers / asking.seconds));
+    against(floorKind, f, "", "");
+    against(kTicking, ticking, " woken once a second",
+            Format("; %.2f wake-ups and %.2f context switches a second", ticking.messages / ticking.seconds,
+                   ticking.wakeUps / ticking.seconds));
+    against(kAsking, asking, " asking once a second where the pointer is",
+            Format("; %.2f wake-ups, %.2f answers of GetCursorPos", asking.messages / asking.seconds,
+                   answers / asking.seconds) +
+                Format(" and %.2f context switches a second", asking.wakeUps / asking.seconds));
   }
   return 0;
 }

@@ -111,6 +111,14 @@ inline std::string Format(const char* format, double a, double b = 0, double c =
   return text;
 }
 
+// The median of `values` (the mean of the middle two for an even count); 0 for none.
+inline double MedianOf(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
 inline const char* Verdict(bool holds) { return holds ? "PASS" : "FAIL"; }
 
 inline void Row(const std::string& id, const std::string& what, const std::string& measured,
