@@ -614,7 +614,10 @@ LRESULT CALLBACK PlainWindowProcedure(HWND window, UINT message, WPARAM wParam, 
 int Idleness() {
   SetCursorPos(300, 300);
   const bool quick = std::getenv("BENCH_QUICK") != nullptr;
-  const int kBlock = quick ? 5000 : 7500;
+  // Whole seconds: a block of T s holds T ticks of a 1-s timer, where one of 7.5 s
+  // holds 7 or 8 depending on where the timer's phase falls, which reads as 1.07
+  // wake-ups a second.
+  const int kBlock = quick ? 5000 : 8000;
   const int kRounds = quick ? 1 : 8;
   enum Kind { kFloorShown, kFloorMinimised, kTicking, kAsking, kProgramShown, kProgramMinimised, kKinds };
   using Round = std::array<IdleFigures, kKinds>;
