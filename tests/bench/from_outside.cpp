@@ -248,8 +248,8 @@ double ProcessCpuMilliseconds(DWORD processId) {
 }
 
 // Microseconds of CPU time per move: `milliseconds` spent on the moves in `moves`.
-double CpuPerMove(double milliseconds, const Samples& moves) {
-  return moves.Count() == 0 ? 0.0 : 1000.0 * milliseconds / static_cast<double>(moves.Count());
+double CpuPerMove(double milliseconds, std::size_t moves) {
+  return moves == 0 ? 0.0 : 1000.0 * milliseconds / static_cast<double>(moves);
 }
 
 // SendMoves through a hook in the program `hooker` runs; when `cpu` is given, adds to
@@ -355,7 +355,7 @@ int HookEndToEnd() {
   const double added = spinning.Median() - plain.Median();
   const bool methodHolds = added >= 0.9 * kSpin && added <= 1.5 * kSpin;
   // The same for the CPU time of the hooking process: the spin must show in it.
-  const double cpuAdded = CpuPerMove(spinningCpu, spinning) - CpuPerMove(plainCpu, plain);
+  const double cpuAdded = CpuPerMove(spinningCpu, spinning.Count()) - CpuPerMove(plainCpu, plain.Count());
   const bool cpuMethodHolds = cpuAdded >= 0.9 * kSpin && cpuAdded <= 1.5 * kSpin;
   Note(Format("end-to-end method check: a hook spinning %.0f us adds %.0f us to the median SendInput (%.0f -> %.0f us)",
               kSpin, added, plain.Median(), spinning.Median()) +
@@ -402,19 +402,19 @@ int HookEndToEnd() {
   const std::string method = methodHolds ? "" : " (method check failed)";
   const auto cpuPerMove = [&](int kind) {
     const auto k = static_cast<std::size_t>(kind);
-    return CpuPerMove(cpu[k], samples[k]);
+    return CpuPerMove(cpu[k], samples[k].Count());
   };
   // The like program's figures: both its kinds together, per as many moves as one kind has.
-  const double likeOver = static_cast<double>(like.CountOver(1000) + likeAgain.CountOver(1000)) / 2;
-  const double likeCpuPerMove = 1000.0 * (cpu[kLike] + cpu[kLikeAgain]) /
-                                static_cast<double>(std::max<std::size_t>(like.Count() + likeAgain.Count(), 1));
+  const auto likeCount = static_cast<double>(like.CountOver(1000));
+  const auto likeAgainCount = static_cast<double>(likeAgain.CountOver(1000));
+  const double likeOver = (likeCount + likeAgainCount) / 2;
+  const double likeCpuPerMove = CpuPerMove(cpu[kLike] + cpu[kLikeAgain], like.Count() + likeAgain.Count());
   // Two copies of one program, in their own blocks of the same run: how far apart
   // the count comes out when nothing differs but the blocks' turns.
-  const double copies = static_cast<double>(std::max(like.CountOver(1000), likeAgain.CountOver(1000))) /
-                        static_cast<double>(std::max<std::size_t>(std::min(like.CountOver(1000), likeAgain.CountOver(1000)), 1));
+  const double copies = std::max(likeCount, likeAgainCount) / std::max(std::min(likeCount, likeAgainCount), 1.0);
   Row("1b", "hook, end-to-end: events over 1 ms, the two copies of the program that shows the position as it moves",
-      Format("%.0f and %.0f of %.0f each: %.2fx apart", static_cast<double>(like.CountOver(1000)),
-             static_cast<double>(likeAgain.CountOver(1000)), static_cast<double>(like.Count()), copies),
+      Format("%.0f and %.0f of %.0f each: %.2fx apart", likeCount, likeAgainCount, static_cast<double>(like.Count()),
+             copies),
       "report", "info");
   for (const int kind : {kLogOff, kLogOn}) {
     const Samples& real = samples[static_cast<std::size_t>(kind)];
@@ -444,7 +444,7 @@ int HookEndToEnd() {
   }
   Note(Format("end-to-end SendInput through the like program (its hook on a thread of its own, the position label "
               "redrawn every 15 ms while the pointer moves), its first copy: median %.0f us, p99 %.0f us, %.0f events over 1 ms",
-              like.Median(), like.P99(), static_cast<double>(like.CountOver(1000))) +
+              like.Median(), like.P99(), likeCount) +
        Format("; CPU time of the hooking process per move: %.0f us for the floor hook, %.0f us for the like program",
               cpuPerMove(kFloor), likeCpuPerMove));
   return 0;

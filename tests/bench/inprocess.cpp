@@ -684,10 +684,10 @@ int Idleness() {
   };
   // A block of a few seconds holds a few milliseconds of CPU time, and a burst of
   // the machine's own (another process, the X server) within one block can add as
-  // much again: single rounds were seen to move the ratio of all the rounds
-  // together from 1.0x to 1.5x. The verdict takes the median of the rounds' own
-  // ratios, which one disturbed block cannot move; the ratio of all the rounds
-  // together is shown beside it.
+  // much again: the ratio of all the blocks together came out 1.04x in one run and
+  // 1.54x in the next, with nothing changed. The verdict takes the median of the
+  // rounds' own ratios, which one disturbed block cannot move; the ratio of all the
+  // rounds together is shown beside it.
   const auto cpuRatio = [&](Kind program, Kind floor) {
     std::vector<double> ratios;
     for (const Round& round : rounds) {
@@ -714,8 +714,9 @@ int Idleness() {
             Format(" / %.2f a second", f.wakeUps / f.seconds),
         "<= +1.00", Verdict(extra <= 1.0));
     // Against the floor `floor`, `rate` saying what its blocks did.
-    const auto against = [&](Kind floor, const IdleFigures& all, const std::string& floorName, const std::string& rate) {
+    const auto against = [&](Kind floor, const std::string& floorName, const std::string& rate) {
       const double ratio = cpuRatio(kind, floor);
+      const IdleFigures all = total(floor);
       Row("8", "idle, " + where + ": CPU time, all threads, vs the minimal window" + floorName,
           Format("%.2fx, median of %.0f rounds (", ratio, kRounds) +
               Format("all together %.2fx: %.1f / %.1f ms a minute", p.cpu / all.cpu, p.cpu * 60 / p.seconds,
@@ -723,11 +724,11 @@ int Idleness() {
               Format(" over %.0f s each", p.seconds) + rate + ")",
           "<= 1.20x", Verdict(ratio > 0 && ratio <= 1.2));
     };
-    against(floorKind, f, "", "");
-    against(kTicking, ticking, " woken once a second",
+    against(floorKind, "", "");
+    against(kTicking, " woken once a second",
             Format("; %.2f wake-ups and %.2f context switches a second", ticking.messages / ticking.seconds,
                    ticking.wakeUps / ticking.seconds));
-    against(kAsking, asking, " asking once a second where the pointer is",
+    against(kAsking, " asking once a second where the pointer is",
             Format("; %.2f wake-ups, %.2f answers of GetCursorPos", asking.messages / asking.seconds,
                    answers / asking.seconds) +
                 Format(" and %.2f context switches a second", asking.wakeUps / asking.seconds));
