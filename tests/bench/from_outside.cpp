@@ -529,13 +529,16 @@ int ChangeEndToEnd() {
   const int count = static_cast<int>(monitors.size());
   if (count < 2) throw std::runtime_error("needs two monitors or more");
   const bool quick = std::getenv("BENCH_QUICK") != nullptr;
-  // Six rounds, each hook following each other equally often (BalancedOrder).
-  const int kRounds = quick ? 1 : 6;
-  const int kPairs = quick ? 50 : 84;  // of each kind, per block
+  // Eight rounds, each hook following each other equally often (BalancedOrder).
+  const int kRounds = quick ? 1 : 8;
+  const int kPairs = quick ? 50 : 63;  // of each kind, per block
   const auto capacity = static_cast<std::size_t>(kRounds * kPairs);
   PairSamples real{Samples(capacity), Samples(capacity)};
   PairSamples floor{Samples(capacity), Samples(capacity)};
-  PairSamples like{Samples(capacity), Samples(capacity)};
+  // The like program runs as two kinds, each in blocks of its own: together they are
+  // its figure, and how far apart their p99s come out is what one run can tell apart.
+  std::array<PairSamples, 2> likeCopies{PairSamples{Samples(capacity), Samples(capacity)},
+                                        PairSamples{Samples(capacity), Samples(capacity)}};
   const RECT window = ProgramWindowPlace();
   const std::vector<Walk> rows = WalksBeside(monitors, window);
   int monitor = 0;
@@ -543,7 +546,7 @@ int ChangeEndToEnd() {
   const POINT start = rows[0].At(0);
   SetCursorPos(start.x, start.y);
   for (int round = 0; round < kRounds; ++round) {
-    enum Hook { kBare, kLikeProgram, kProgram, kHooks };
+    enum Hook { kBare, kLikeProgram, kLikeAgain, kProgram, kHooks };
     for (const int hook : BalancedOrder(kHooks, round)) {
       if (hook == kBare) {
         // The floor: what a jump onto another monitor costs the next move whatever the
@@ -551,11 +554,11 @@ int ChangeEndToEnd() {
         WithFloorHook(floorExe, [&](DWORD) { MovePairs(kPairs, rows, monitor, step, floor); });
         continue;
       }
-      if (hook == kLikeProgram) {
+      if (hook == kLikeProgram || hook == kLikeAgain) {
         // What showing a change costs the next move when it is done at the least
         // cost: the tray icon, the sound and the monitors' text.
         LikeProgram program(likeExe, window);
-        MovePairs(kPairs, rows, monitor, step, like);
+        MovePairs(kPairs, rows, monitor, step, likeCopies[hook == kLikeProgram ? 0 : 1]);
         program.CloseAndCheck(2 * kPairKinds * kPairs);  // two moves a pair
         continue;
       }
@@ -576,6 +579,11 @@ int ChangeEndToEnd() {
     }
   }
 
+  PairSamples like{Samples(2 * capacity), Samples(2 * capacity)};
+  for (const PairSamples& copy : likeCopies) {
+    for (int k = 0; k < kPairKinds; ++k) like[static_cast<std::size_t>(k)].AddAll(copy[static_cast<std::size_t>(k)]);
+  }
+
   const std::string layout = std::to_string(count) + " monitors";
   const auto ratio = [](const PairSamples& s, double q) {
     return s[kChangePair].Quantile(q) / s[kSamePair].Quantile(q);
@@ -590,6 +598,17 @@ int ChangeEndToEnd() {
                    floor[kSamePair].Quantile(q)),
         "<= 1.30x", Verdict(program <= 1.3));
   }
+  // Two copies of one program in the same run: the resolution of the rows below.
+  for (const double q : {0.5, 0.99}) {
+    const double first = likeCopies[0][kChangePair].Quantile(q);
+    const double second = likeCopies[1][kChangePair].Quantile(q);
+    Row("2b",
+        std::string("move right after a change through the two copies of the program that shows the change at the least cost, ") +
+            layout + ": " + (q == 0.5 ? "median" : "p99"),
+        Format("%.0f and %.0f us: %.2fx apart", first, second,
+               std::max(first, second) / std::max(std::min(first, second), 1.0)),
+        "report", "info");
+  }
   // The program against the like program, move by kind of move.
   for (const double q : {0.5, 0.99}) {
     const char* name = q == 0.5 ? "median" : "p99";
@@ -603,7 +622,7 @@ int ChangeEndToEnd() {
         Format("<= %.2fx", limit), Verdict(after <= limit));
   }
   Note(Format("move after a change, %.0f monitors: %.0f pairs of each kind through the program and as many through "
-              "the bare hook and the like program, 80 ms apart; slowest after a change %.0f us",
+              "the bare hook and each copy of the like program, 80 ms apart; slowest after a change %.0f us",
               count, static_cast<double>(real[kChangePair].Count()), real[kChangePair].Max()) +
        Format(", after a same-monitor move %.0f us", real[kSamePair].Max()));
   return 0;

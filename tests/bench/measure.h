@@ -67,6 +67,10 @@ class Samples {
   void Add(LONGLONG value) {
     if (values_.size() < values_.capacity()) values_.push_back(value);
   }
+  // Every value of `other`, which must hold the same unit, as far as the room allows.
+  void AddAll(const Samples& other) {
+    for (const LONGLONG value : other.values_) Add(value);
+  }
   std::size_t Count() const { return values_.size(); }
   // The q-quantile (0..1) in microseconds, nearest rank.
   double Quantile(double q) const {
