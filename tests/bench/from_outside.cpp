@@ -536,7 +536,8 @@ int ChangeEndToEnd() {
   PairSamples real{Samples(capacity), Samples(capacity)};
   PairSamples floor{Samples(capacity), Samples(capacity)};
   // The like program runs as two kinds, each in blocks of its own: together they are
-  // its figure, and how far apart their p99s come out is what one run can tell apart.
+  // its figure, and how far apart their medians and p99s come out is what one run can
+  // tell apart.
   std::array<PairSamples, 2> likeCopies{PairSamples{Samples(capacity), Samples(capacity)},
                                         PairSamples{Samples(capacity), Samples(capacity)}};
   const RECT window = ProgramWindowPlace();
