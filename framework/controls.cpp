@@ -562,16 +562,22 @@ void TWinControl::Realign() {
 void TWinControl::Loaded() { Realign(); }
 
 void TWinControl::InvalidateArea(const core::Rect& area) {
-  if (HWND window = handle_.get()) {
-    const RECT r{area.left, area.top, area.right, area.bottom};
-    if (immediatePaints_ > 0 && PaintNow(r)) return;
-    InvalidateRect(window, &r, FALSE);
-  }
+  if (!Shows()) return;
+  const RECT r{area.left, area.top, area.right, area.bottom};
+  if (immediatePaints_ > 0 && PaintNow(r)) return;
+  InvalidateRect(handle_.get(), &r, FALSE);
+}
+
+bool TWinControl::Shows() const {
+  // A window that does not show is painted whole when it shows: an area marked for
+  // it now would only cost a request to the window system (under Wine a round trip
+  // to its server), as every position shown while the program sits in the tray did.
+  return handle_ && IsWindowVisible(handle_.get());
 }
 
 bool TWinControl::PaintNow(const RECT& area) {
-  // A hidden window keeps the area for its next paint; a system class paints itself.
-  if (!ownClass_ || !IsWindowVisible(handle_.get())) return false;
+  // A system class paints itself.
+  if (!ownClass_) return false;
   const WindowDc dc(handle_.get());
   if (dc.get() == nullptr) return false;
   IntersectClipRect(dc.get(), area.left, area.top, area.right, area.bottom);
@@ -580,7 +586,7 @@ bool TWinControl::PaintNow(const RECT& area) {
 }
 
 void TWinControl::Invalidate() {
-  if (HWND window = handle_.get()) InvalidateRect(window, nullptr, TRUE);
+  if (Shows()) InvalidateRect(handle_.get(), nullptr, TRUE);
 }
 
 void TWinControl::Notify(unsigned message) {

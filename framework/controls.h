@@ -163,7 +163,8 @@ class TWinControl : public TControl {
   virtual core::Rect ClientRect() const;
   void Realign();
   // Marks an area of the client for the next paint; while an ImmediatePaint of this
-  // window lives, paints it at once instead when the window shows.
+  // window lives, paints it at once instead. Nothing while the window does not show:
+  // it is painted whole when it shows.
   void InvalidateArea(const core::Rect& area);
   void Invalidate() override;
   // For a windowless child whose looks change many times a second (the pointer's
@@ -256,7 +257,9 @@ class TWinControl : public TControl {
   void InsertControl(TControl* control);
   void RemoveControl(TControl* control);
   TControl* ControlAt(int x, int y) const;
-  // Paints `area` now if the window shows; whether it did.
+  // The window exists and shows: it and every window it lies in are visible.
+  bool Shows() const;
+  // Paints `area` now through the window's DC (it shows); whether it did.
   bool PaintNow(const RECT& area);
 
   std::vector<TControl*> controls_;

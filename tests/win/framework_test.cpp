@@ -521,6 +521,50 @@ end)");
   }
 }
 
+// Nothing is marked for a paint while a window does not show; what changed meanwhile
+// must still be what it shows once it does.
+TEST_F(FrameworkTest, WhatChangesWhileAWindowDoesNotShowIsWhatItShowsOnceItDoes) {
+  enum class Hidden { FormBeforeItsFirstShow, FormShownThenHidden, PanelHidden };
+  for (const Hidden hidden : {Hidden::FormBeforeItsFirstShow, Hidden::FormShownThenHidden, Hidden::PanelHidden}) {
+    SCOPED_TRACE(static_cast<int>(hidden));
+    FormPtr form = NewForm();
+    form->Load(R"(object Form1: TTestForm
+  ClientWidth = 300
+  ClientHeight = 60
+  object Panel1: TPanel
+    Align = alClient
+    object Position: TLabel
+      Left = 10
+      Top = 10
+      Caption = 'X: 0  Y: 0'
+    end
+  end
+end)");
+    auto& panel = fw::FindRequired<fw::TPanel>(*form, L"Panel1");
+    auto& label = fw::FindRequired<fw::TLabel>(*form, L"Position");
+    if (hidden != Hidden::FormBeforeItsFirstShow) {
+      form->Show();
+      PumpFormMessages(form->Handle(), 5000, [&] { return PixelsUnlikeItsPaint(panel) == 0; });
+      ASSERT_EQ(PixelsUnlikeItsPaint(panel), 0) << "the first paint";
+      if (hidden == Hidden::FormShownThenHidden) form->Hide();
+      if (hidden == Hidden::PanelHidden) panel.SetVisible(false);
+    }
+    ASSERT_FALSE(IsWindowVisible(panel.Handle()));
+    {
+      // Within the scope the position's label uses, and outside it.
+      const fw::TWinControl::ImmediatePaint immediate(&panel);
+      label.SetCaption(L"X: -1280  Y: 1079");
+    }
+    panel.SetColor(fw::clWindow);
+    label.SetCaption(L"X: -1279  Y: 1079");
+
+    if (hidden == Hidden::PanelHidden) panel.SetVisible(true);
+    form->Show();
+    PumpFormMessages(form->Handle(), 5000, [&] { return PixelsUnlikeItsPaint(panel) == 0; });
+    EXPECT_EQ(PixelsUnlikeItsPaint(panel), 0) << "the window shows what it paints now";
+  }
+}
+
 // The pixels of `color` in the window's client area as the window paints it.
 int PrintedPixels(HWND window, COLORREF color) {
   RECT r{};
