@@ -491,9 +491,8 @@ int PixelsUnlikeItsPaint(fw::TWinControl& control) {
   return differing;
 }
 
-TEST_F(FrameworkTest, ALabelsNewTextIsPaintedAtOnceAsItsPaintMessageWouldPaintIt) {
-  FormPtr form = NewForm();
-  form->Load(R"(object Form1: TTestForm
+// A panel with a label that shows the pointer's position, as the main window has.
+constexpr char kPositionPanel[] = R"(object Form1: TTestForm
   ClientWidth = 300
   ClientHeight = 60
   object Panel1: TPanel
@@ -504,7 +503,11 @@ TEST_F(FrameworkTest, ALabelsNewTextIsPaintedAtOnceAsItsPaintMessageWouldPaintIt
       Caption = 'X: 0  Y: 0'
     end
   end
-end)");
+end)";
+
+TEST_F(FrameworkTest, ALabelsNewTextIsPaintedAtOnceAsItsPaintMessageWouldPaintIt) {
+  FormPtr form = NewForm();
+  form->Load(kPositionPanel);
   form->Show();
   auto& panel = fw::FindRequired<fw::TPanel>(*form, L"Panel1");
   auto& label = fw::FindRequired<fw::TLabel>(*form, L"Position");
@@ -528,18 +531,7 @@ TEST_F(FrameworkTest, WhatChangesWhileAWindowDoesNotShowIsWhatItShowsOnceItDoes)
   for (const Hidden hidden : {Hidden::FormBeforeItsFirstShow, Hidden::FormShownThenHidden, Hidden::PanelHidden}) {
     SCOPED_TRACE(static_cast<int>(hidden));
     FormPtr form = NewForm();
-    form->Load(R"(object Form1: TTestForm
-  ClientWidth = 300
-  ClientHeight = 60
-  object Panel1: TPanel
-    Align = alClient
-    object Position: TLabel
-      Left = 10
-      Top = 10
-      Caption = 'X: 0  Y: 0'
-    end
-  end
-end)");
+    form->Load(kPositionPanel);
     auto& panel = fw::FindRequired<fw::TPanel>(*form, L"Panel1");
     auto& label = fw::FindRequired<fw::TLabel>(*form, L"Position");
     if (hidden != Hidden::FormBeforeItsFirstShow) {
