@@ -411,10 +411,9 @@ int HookEndToEnd() {
   const double likeCpuPerMove = CpuPerMove(cpu[kLike] + cpu[kLikeAgain], like.Count() + likeAgain.Count());
   // Two copies of one program, in their own blocks of the same run: how far apart
   // the count comes out when nothing differs but the blocks' turns.
-  const double copies = std::max(likeCount, likeAgainCount) / std::max(std::min(likeCount, likeAgainCount), 1.0);
   Row("1b", "hook, end-to-end: events over 1 ms, the two copies of the program that shows the position as it moves",
       Format("%.0f and %.0f of %.0f each: %.2fx apart", likeCount, likeAgainCount, static_cast<double>(like.Count()),
-             copies),
+             TimesApart(likeCount, likeAgainCount)),
       "report", "info");
   for (const int kind : {kLogOff, kLogOn}) {
     const Samples& real = samples[static_cast<std::size_t>(kind)];
@@ -606,8 +605,7 @@ int ChangeEndToEnd() {
     Row("2b",
         std::string("move right after a change through the two copies of the program that shows the change at the least cost, ") +
             layout + ": " + (q == 0.5 ? "median" : "p99"),
-        Format("%.0f and %.0f us: %.2fx apart", first, second,
-               std::max(first, second) / std::max(std::min(first, second), 1.0)),
+        Format("%.0f and %.0f us: %.2fx apart", first, second, TimesApart(first, second)),
         "report", "info");
   }
   // The program against the like program, move by kind of move.

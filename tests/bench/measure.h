@@ -123,6 +123,10 @@ inline double MedianOf(std::vector<double> values) {
   return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+// How many times the larger of two figures is the smaller, the smaller taken as at
+// least 1: how far apart two copies of one program came out.
+inline double TimesApart(double a, double b) { return std::max(a, b) / std::max(std::min(a, b), 1.0); }
+
 inline const char* Verdict(bool holds) { return holds ? "PASS" : "FAIL"; }
 
 inline void Row(const std::string& id, const std::string& what, const std::string& measured,
