@@ -24,6 +24,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver.h"
@@ -661,8 +662,9 @@ int StartUpTime() {
     return StartUp(program);
   };
   // One start of each warms the caches; then they alternate. The like program runs
-  // twice in each round, as two kinds: how far apart its two medians come out is
-  // how finely a run can tell two programs apart at all.
+  // twice in each round, as two kinds: taken together they are its figures, and how
+  // far apart their two medians come out is how finely a run can tell two programs
+  // apart at all.
   firstStart();
   StartUp(minimal);
   StartUp(like);
@@ -690,21 +692,27 @@ int StartUpTime() {
   if (GetFileAttributesW(settings.c_str()) == INVALID_FILE_ATTRIBUTES) {
     throw std::runtime_error("the program left no settings file");
   }
+  const auto bothLikeCopies = [](const std::vector<double>& one, const std::vector<double>& other) {
+    std::vector<double> both = one;
+    both.insert(both.end(), other.begin(), other.end());
+    return MedianOf(std::move(both));
+  };
   const double real = MedianOf(times[kProgram]);
   const double floor = MedianOf(times[kMinimal]);
-  const double likeFloor = MedianOf(times[kLike]);
+  const double likeFloor = bothLikeCopies(times[kLike], times[kLikeAgain]);
   const double ratio = real / floor;
   const double likeRatio = real / likeFloor;
   Row("4", "start-up to main window shown (settings file of the previous run) vs minimal window program",
       Format("%.2fx (%.0f / %.0f ms median of %.0f alternated starts)", ratio, real, floor, kStarts), "<= 1.40x",
       Verdict(ratio <= 1.4));
   Row("4", "start-up vs a program that also has the manifest, an EDIT, a LISTBOX, a label, the shell folder, icons, a tray icon and a hook thread",
-      Format("%.2fx (%.0f / %.0f ms); that program vs the minimal one: %.2fx", likeRatio, real, likeFloor,
-             likeFloor / floor),
+      Format("%.2fx (%.0f / %.0f ms, its two copies' starts together); that program vs the minimal one: %.2fx",
+             likeRatio, real, likeFloor, likeFloor / floor),
       "<= 1.10x", Verdict(likeRatio <= 1.1));
+  const double likeFirst = MedianOf(times[kLike]);
   const double likeAgain = MedianOf(times[kLikeAgain]);
-  Row("4", "start-up of the like program vs the same program as another kind in the same rounds (the run's resolution)",
-      Format("%.2fx (%.0f / %.0f ms)", likeAgain / likeFloor, likeAgain, likeFloor), "report", "info");
+  Row("4", "start-up of the like program's two copies, each a kind of its own in the same rounds (the run's resolution)",
+      Format("%.0f and %.0f ms: %.2fx apart", likeFirst, likeAgain, TimesApart(likeFirst, likeAgain)), "report", "info");
   Row("4", "start-up without a settings file (the first start ever) vs minimal window program",
       Format("%.2fx (%.0f / %.0f ms)", MedianOf(times[kFirst]) / floor, MedianOf(times[kFirst]), floor), "report",
       "info");
@@ -712,7 +720,7 @@ int StartUpTime() {
   const double megabyte = 1048576.0;
   const double realMemory = MedianOf(memory[kProgram]);
   const double floorMemory = MedianOf(memory[kMinimal]);
-  const double likeMemory = MedianOf(memory[kLike]);
+  const double likeMemory = bothLikeCopies(memory[kLike], memory[kLikeAgain]);
   const double memoryRatio = realMemory / floorMemory;
   Row("9", "private memory, window shown, vs minimal window program",
       Format("%.2fx (%.1f / %.1f MB median of %.0f starts)", memoryRatio, realMemory / megabyte,
