@@ -268,6 +268,9 @@ bool ReplaceFileContents(const std::wstring& path, const std::string& bytes) {
   CreateFolders(FolderOf(path));
   const Target target = FindTarget(path);
   if (target.kind == Target::Untouchable) return false;
+  // Asked at every save, not once at start: the mark may be set while the program
+  // runs, and a rename would pass over it where the system allows that (Wine).
+  if (target.kind == Target::File && (target.attributes & FILE_ATTRIBUTE_READONLY) != 0) return false;
   const std::wstring folder = FolderOf(target.path);
   // The user's hidden and system marks stay; the archive mark tells backups that
   // the file changed, as any write does.
@@ -286,10 +289,12 @@ bool ReplaceFileContents(const std::wstring& path, const std::string& bytes) {
 
 void TJvAppIniFileStorage::SetFileName(const std::wstring& path) {
   path_ = path;
-  Load();
+  unsaved_.clear();
+  readOnly_ = false;
+  readOnly_ = Load();
 }
 
-void TJvAppIniFileStorage::Load() {
+bool TJvAppIniFileStorage::Load() {
   // All or nothing: a failed read keeps the copy in memory and the recorded time,
   // so the next look reads again, and until a read works nothing is written.
   unread_ = true;
@@ -303,7 +308,6 @@ void TJvAppIniFileStorage::Load() {
   }
   document_ = std::move(document);
   encoding_ = decoded.encoding;
-  readOnly_ = content.readOnly;
   // Taken before the read: a change made during it shows at the next look.
   recordedExists_ = content.exists && facts.exists;
   recordedTime_ = facts.written;
@@ -313,12 +317,18 @@ void TJvAppIniFileStorage::Load() {
     readBytes_.reset();
   }
   unread_ = false;
+  return content.readOnly;
+}
+
+void TJvAppIniFileStorage::Reload() {
+  Load();
+  for (const UnsavedWrite& write : unsaved_) document_.WriteValue(write.section, write.key, write.value);
 }
 
 void TJvAppIniFileStorage::ReloadIfChanged() {
   if (!autoReload_ || depth_ > 0 || path_.empty()) return;
   const FileFacts facts = Facts(path_);
-  if (unread_ || !facts.exists || !recordedExists_ || CompareFileTime(&facts.written, &recordedTime_) != 0) Load();
+  if (unread_ || !facts.exists || !recordedExists_ || CompareFileTime(&facts.written, &recordedTime_) != 0) Reload();
 }
 
 void TJvAppIniFileStorage::Written() {
@@ -373,6 +383,7 @@ void TJvAppIniFileStorage::WriteString(const std::wstring& path, const std::wstr
   ReloadIfChanged();
   const auto [section, key] = SplitPath(path);
   document_.WriteValue(section, key, ToU16(value));
+  unsaved_.push_back({section, key, ToU16(value)});
   Written();
 }
 
@@ -399,11 +410,12 @@ void TJvAppIniFileStorage::Flush() {
         if (const Target target = FindTarget(path_); target.kind == Target::File) {
           RemoveLeftTemporaryFiles(FolderOf(target.path));
         }
+        unsaved_.clear();
         return;
       }
     }
     readBytes_.reset();
-    ReplaceFileContents(path_, bytes);
+    if (ReplaceFileContents(path_, bytes)) unsaved_.clear();
   } catch (...) {
     // Writing says nothing when it fails (it also runs at destruction), and the
     // previous file stays whole.
@@ -411,7 +423,16 @@ void TJvAppIniFileStorage::Flush() {
 }
 
 void TJvAppIniFileStorage::BeforeDestruction() {
-  if (flushOnDestroy_) Flush();
+  // The last save may be seconds old when the process ends, and another copy of
+  // the program or the user may have written the file since: the file is written
+  // only for writes that no save has put there yet, and over the file as it is now.
+  if (!flushOnDestroy_ || unsaved_.empty() || readOnly_ || path_.empty()) return;
+  try {
+    Reload();
+  } catch (...) {
+    return;  // a file that cannot be read now is not written over
+  }
+  Flush();
 }
 
 }  // namespace dorvane::fw

@@ -4,6 +4,8 @@
 // changed on disk and each write rewrites the file; a group does both once.
 // The file is replaced in one step, so a failed or killed write never leaves it
 // empty or half written, and a store that could not read its file never writes.
+// Every write reads the file again first, so what another copy of the program
+// wrote meanwhile stays, and a file marked read-only is never replaced.
 
 #include <windows.h>
 
@@ -11,6 +13,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "core/ini.h"
 #include "framework/component.h"
@@ -43,7 +46,9 @@ class TJvAppIniFileStorage : public TComponent {
   // a device, a read error) throws "Cannot open file ..." or "Cannot read file ...".
   void SetFileName(const std::wstring& path);
   const std::wstring& FileName() const { return path_; }
-  // Set when the file existed read-only at reading: then nothing is ever written.
+  // Set when the file was read-only when its name was given: then nothing is
+  // written in this run, even after the mark is cleared. A file marked later is
+  // left as it is by every save while the mark stays (ReplaceFileContents).
   bool ReadOnly() const { return readOnly_; }
   // Set while the last read of the file failed: the copy in memory is not what the
   // file holds, so nothing is written (not even at destruction) until a read works.
@@ -69,8 +74,12 @@ class TJvAppIniFileStorage : public TComponent {
   void BeforeDestruction() override;
 
  private:
-  void Load();
+  // Whether the file it read is marked read-only.
+  bool Load();
   void ReloadIfChanged();
+  // Reads the file and puts this store's writes that no save has put in the
+  // file yet over what it holds.
+  void Reload();
   void Written();
   std::optional<std::u16string> Read(const std::wstring& path);
 
@@ -89,6 +98,14 @@ class TJvAppIniFileStorage : public TComponent {
   std::optional<std::string> readBytes_;
   bool readOnly_ = false;
   bool unread_ = false;
+  // What was written since the file last took the store's bytes, in order, to be
+  // put over the file again when it is read back before that save is made.
+  struct UnsavedWrite {
+    std::u16string section;
+    std::u16string key;
+    std::u16string value;
+  };
+  std::vector<UnsavedWrite> unsaved_;
   int depth_ = 0;
 };
 
@@ -99,8 +116,8 @@ class TJvAppIniFileStorage : public TComponent {
 //   attributes (and marked for backup, as any change is);
 // - a path that names a link is written through it: the file it leads to is
 //   replaced, and the link stays as the user made it;
-// - a folder, a device, or a link that leads to none of the user's files is never
-//   replaced;
+// - a folder, a device, a link that leads to none of the user's files, or a file
+//   marked read-only (by the user, a backup or a sync tool) is never replaced;
 // - in a folder where the file may be written but no file created, the file is
 //   rewritten in place, after room for the new bytes has been taken;
 // - after a save, temporary files that a crashed or killed save of the program

@@ -96,8 +96,8 @@ bool ToggleKeepOnTop(const Program& program) {
 }
 
 // Closes the program normally and records when the settings folder changed,
-// in milliseconds after the close request.
-std::vector<double> CloseWatchingTheFolder(Program& program, const std::wstring& folder) {
+// in milliseconds after the close request, and when the process ended.
+std::vector<double> CloseWatchingTheFolder(Program& program, const std::wstring& folder, double& ended) {
   HANDLE change = FindFirstChangeNotificationW(folder.c_str(), FALSE,
                                                FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE);
   std::vector<double> changes;
@@ -110,6 +110,7 @@ std::vector<double> CloseWatchingTheFolder(Program& program, const std::wstring&
     }
   }
   if (change != INVALID_HANDLE_VALUE) FindCloseChangeNotification(change);
+  ended = Milliseconds() - start;
   return changes;
 }
 
@@ -143,8 +144,7 @@ class OtherTrayIcon {
 // the keep-on-top option changed: the file is then the old one or the complete
 // new one, and the temporary file a kill may leave is gone after the next start.
 // Most moments are spread over the first tens of milliseconds, where the close
-// saves; a few fall on the write at the data module's destruction, seconds later,
-// after the tray icon's removal.
+// saves; a few fall on the rest of the exit, until the process ends.
 TEST(SettingsSafety, AKillAtAnyMomentOfTheCloseLeavesTheOldFileOrTheCompleteNewOne) {
   ASSERT_EQ(GetSystemMetrics(SM_CXVIRTUALSCREEN), 1920) << "one 1920x1080 monitor";
   const OtherTrayIcon otherIcon;
@@ -154,15 +154,15 @@ TEST(SettingsSafety, AKillAtAnyMomentOfTheCloseLeavesTheOldFileOrTheCompleteNewO
 
   // A first, normal run gives the file and the moments of the two writes.
   std::vector<double> changes;
+  double ended = 0;
   {
     Program program(Settings::Fresh);
     ASSERT_TRUE(ToggleKeepOnTop(program));
-    changes = CloseWatchingTheFolder(program, folder);
+    changes = CloseWatchingTheFolder(program, folder, ended);
     ASSERT_FALSE(program.Running());
   }
-  ASSERT_GE(changes.size(), 2u) << "the close wrote nothing";
+  ASSERT_GE(changes.size(), 1u) << "the close wrote nothing";
   const double firstWrite = changes.front();
-  const double lastWrite = changes.back();
   ASSERT_TRUE(KeepOnTopIn(ReadFileBytes(file).value_or("")).value_or(false)) << "the first close saved no file";
 
   struct Kill {
@@ -170,12 +170,12 @@ TEST(SettingsSafety, AKillAtAnyMomentOfTheCloseLeavesTheOldFileOrTheCompleteNewO
     const char* outcome = "";
     bool leftTemporary = false;
   };
-  // 60 moments over the first save and 4 over the last write, in a scrambled order
+  // 60 moments over the save and 4 over the rest of the exit, in a scrambled order
   // so that a change of the machine's load does not favour one end.
   const double span = std::max(40.0, 3 * firstWrite);
   std::vector<Kill> kills;
   for (int i = 0; i < 60; ++i) kills.push_back({span * i / 60});
-  for (int i = 0; i < 4; ++i) kills.push_back({lastWrite - 12 + 8 * i});
+  for (int i = 0; i < 4; ++i) kills.push_back({span + (ended - span) * (i + 1) / 6});
   for (std::size_t i = 0; i < kills.size(); ++i) std::swap(kills[i], kills[(i * 37 + 11) % kills.size()]);
 
   for (Kill& kill : kills) {
@@ -225,7 +225,7 @@ TEST(SettingsSafety, AKillAtAnyMomentOfTheCloseLeavesTheOldFileOrTheCompleteNewO
   int temporaries = 0;
   std::printf("writes of a normal close at");
   for (const double at : changes) std::printf(" %.1f", at);
-  std::printf(" ms\nkills (ms after the close request: outcome):");
+  std::printf(" ms, the process ended at %.1f ms\nkills (ms after the close request: outcome):", ended);
   for (const Kill& kill : kills) {
     ++counts[kill.outcome];
     temporaries += kill.leftTemporary ? 1 : 0;
@@ -235,6 +235,31 @@ TEST(SettingsSafety, AKillAtAnyMomentOfTheCloseLeavesTheOldFileOrTheCompleteNewO
               counts["bad"], temporaries);
   EXPECT_GE(counts["old"], 1) << "no kill came before the save: the test proves little";
   EXPECT_GE(counts["new"], 1) << "no kill came after the save: the test proves little";
+}
+
+// Between the close's save and the process's end (about a tenth of a second
+// here, seconds where the tray icon's removal waits), another copy of the program
+// or the user may write the file: it stays as they wrote it, byte for byte.
+TEST(SettingsSafety, WhatAnotherProgramWritesWhileTheProgramExitsStays) {
+  const std::wstring file = SettingsFilePath();
+  int whileRunning = 0;
+  for (const int delay : {0, 10, 25, 50, 80}) {
+    SCOPED_TRACE(testing::Message() << "written " << delay << " ms after the close's save");
+    Program program(Settings::Fresh);
+    program.PostClose();
+    std::string saved;
+    ASSERT_TRUE(WaitFor(10000, [&] {
+      saved = ReadFileBytes(file).value_or("");
+      return std::regex_match(saved, kCompleteFile);
+    })) << "the close saved no file";
+    Sleep(delay);
+    const std::string written = saved + "[Other]\r\nA=1\r\n";
+    ASSERT_TRUE(WriteFileBytes(file, written));
+    whileRunning += program.Running() ? 1 : 0;
+    ASSERT_EQ(program.WaitForExit(15000), 0u);
+    EXPECT_EQ(ReadFileBytes(file).value_or("(missing)"), written);
+  }
+  EXPECT_GE(whileRunning, 3) << "the program ended before the file was written: the test proves little";
 }
 
 // Start-up ends with the error, and the file or folder the user has is as it was.

@@ -182,6 +182,83 @@ TEST_F(IniStorageTest, AfterAWriteTheSameBytesAgainAreNotWrittenAgain) {
   EXPECT_EQ(ReadRaw(), "[FrmMain]\r\nFormVersion=2\r\n\r\n");
 }
 
+// The store's last write, when it is destroyed at exit, comes seconds after the
+// close's save under Wine: what another copy of the program or the user wrote in
+// between stays, byte for byte, and only this store's own unsaved writes go over it.
+TEST_F(IniStorageTest, TheWriteAtDestructionKeepsWhatWasWrittenSinceTheLastSave) {
+  const std::string other = "[FrmMain]\r\nFormVersion=0\r\nNormPos=1,2,3,4\r\n\r\n[Other]\r\nA=1\r\n";
+  struct Case {
+    const char* what;
+    bool saveFails;    // the store's save of its write cannot replace the file
+    bool unreadable;   // the file cannot be read when the store is destroyed
+    std::string after;
+  };
+  const Case cases[] = {
+      {"saved, then written by another copy", false, false, other},
+      {"a save that failed is made over the other copy's file", true, false,
+       "[FrmMain]\r\nFormVersion=0\r\nNormPos=5,6,7,8\r\n\r\n[Other]\r\nA=1\r\n\r\n"},
+      {"a file that cannot be read then is not written over", true, true, other},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DeleteFileW(path_.c_str());
+    WriteRaw("[FrmMain]\r\nFormVersion=0\r\n");
+    {
+      StoragePtr storage = NewStorage();
+      {
+        FileStepFailures failing([&](fw::FileStep step) {
+          return c.saveFails && step == fw::FileStep::Replace ? DWORD{ERROR_ACCESS_DENIED} : DWORD{ERROR_SUCCESS};
+        });
+        storage->BeginUpdate();
+        storage->WriteString(L"FrmMain\\NormPos", L"5,6,7,8");
+        storage->EndUpdate();
+      }
+      Sleep(20);  // a time of last write of its own
+      WriteRaw(other);
+      FileStepFailures failing([&](fw::FileStep step) {
+        return c.unreadable && step == fw::FileStep::Read ? DWORD{ERROR_READ_FAULT} : DWORD{ERROR_SUCCESS};
+      });
+      storage.reset();
+    }
+    EXPECT_EQ(ReadRaw(), c.after);
+  }
+}
+
+// A read-only mark is looked at by every save: set while the program runs (by the
+// user, a backup or a sync tool), it keeps the file as it is, and cleared again it
+// lets the next save through. A file read-only when the program started is not
+// written in that run at all.
+TEST_F(IniStorageTest, AFileMarkedReadOnlyIsNeverReplaced) {
+  const std::string first = "[FrmMain]\r\nFormVersion=0\r\n";
+  struct Case {
+    const char* what;
+    bool readOnlyAtStart;
+    std::string afterMarked;    // the file after a write while the mark is set
+    std::string afterCleared;   // the file after a write once the mark is cleared
+  };
+  const Case cases[] = {
+      {"writable at start", false, first, "[FrmMain]\r\nFormVersion=2\r\nFlags=3\r\n\r\n"},
+      {"read-only at start", true, first, first},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(path_.c_str());
+    WriteRaw(first);
+    if (c.readOnlyAtStart) SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_READONLY);
+    StoragePtr storage = NewStorage();
+    SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_READONLY);
+    storage->WriteInteger(L"FrmMain\\FormVersion", 2);
+    EXPECT_EQ(ReadRaw(), c.afterMarked);
+    EXPECT_EQ(GetFileAttributesW(path_.c_str()) & FILE_ATTRIBUTE_READONLY, DWORD{FILE_ATTRIBUTE_READONLY});
+    SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
+    storage->WriteInteger(L"FrmMain\\Flags", 3);
+    EXPECT_EQ(ReadRaw(), c.afterCleared);
+    storage.reset();
+    EXPECT_EQ(ReadRaw(), c.afterCleared) << "nothing more at destruction";
+  }
+}
+
 // The file is replaced in one step: a write that cannot finish leaves the
 // previous file whole instead of empty or cut.
 TEST_F(IniStorageTest, AWriteThatFailsLeavesThePreviousFileWhole) {
