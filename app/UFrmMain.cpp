@@ -1,16 +1,17 @@
 #include "app/UFrmMain.h"
 
-#include <objbase.h>
 #include <shellapi.h>
 
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "app/UDmMain.h"
 #include "core/text_format.h"
+#include "framework/com_apartment.h"
 #include "framework/screen.h"
 
 namespace dorvane::app {
@@ -73,9 +74,17 @@ TFrmMain* FrmMain = nullptr;
 std::function<void()> ScreenChangeSound = [] { MessageBeep(MB_ICONINFORMATION); };
 std::function<void(const wchar_t*)> ShellOpen = [](const wchar_t* address) {
   // The shell may hand the request to extensions that need COM on this thread.
-  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-  ShellExecuteW(nullptr, L"open", address, nullptr, nullptr, SW_SHOWNORMAL);
-  if (SUCCEEDED(com)) CoUninitialize();
+  const fw::ComApartment com(COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  SHELLEXECUTEINFOW request{};
+  request.cbSize = sizeof request;
+  // No error box or "open with" choice for an address no program takes: nobody
+  // asked for one, and the program may be gone before the user answers. The
+  // thread ends after the call, so the shell finishes its work inside it.
+  request.fMask = SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
+  request.lpVerb = L"open";
+  request.lpFile = address;
+  request.nShow = SW_SHOWNORMAL;
+  ShellExecuteExW(&request);
 };
 fw::MouseHookThread HookHandle;
 
@@ -141,7 +150,6 @@ TFrmMain::~TFrmMain() {
   // Normally done by FormDestroy already; the hook's thread must not outlive the
   // form it reaches.
   if (hookStarter == this || hookReceiver.load() == this) StopHook();
-  if (linkThread_.joinable()) linkThread_.join();
   if (FrmMain == this) FrmMain = nullptr;
 }
 
@@ -192,24 +200,25 @@ void TFrmMain::FormDestroy(fw::TComponent*) {
     KillTimer(Handle(), kPositionTimer);
   }
   if (fw::Screen != nullptr) fw::Screen->RemoveRebuildListener(this);
-  if (linkThread_.joinable()) linkThread_.join();
 }
 
 void TFrmMain::Label2Click(fw::TComponent*) {
   // One opening at a time: a second click while the browser starts adds nothing.
-  if (linkOpening_.exchange(true)) return;
-  if (linkThread_.joinable()) linkThread_.join();  // the last one, done
+  if (linkOpening_->exchange(true)) return;
   try {
-    linkThread_ = std::thread([this, open = ShellOpen] {
+    // Detached: the exit must never wait on the shell. The thread holds nothing of
+    // the form, and ends with the process if the shell never answers.
+    std::thread([opening = linkOpening_, open = ShellOpen] {
       try {
         open(kMakerAddress);
       } catch (...) {
-        fw::ReportException(std::current_exception());
+        // Nothing to tell: the shell was asked to show nothing, and the window
+        // that could report it may be gone.
       }
-      linkOpening_.store(false);
-    });
+      opening->store(false);
+    }).detach();
   } catch (...) {
-    linkOpening_.store(false);
+    linkOpening_->store(false);
     throw;
   }
 }

@@ -7,9 +7,9 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "components/Ostrel.Components.TitledPanel.h"
@@ -187,9 +187,10 @@ class TFrmMain : public fw::TForm, private fw::EventBinder {
   int hookLosses_ = 0;
   int logCapacity_ = kDefaultLogCapacity;
 
-  // The link opens from a thread of its own: a browser may take seconds to start.
-  std::atomic<bool> linkOpening_{false};
-  std::thread linkThread_;  // joined before the window goes
+  // The link opens from a thread of its own, which nothing ever waits for: the
+  // shell may take seconds to start a browser, ask the user, or never answer.
+  // Set while an opening runs; shared with that thread, which may outlive the form.
+  std::shared_ptr<std::atomic<bool>> linkOpening_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 extern TFrmMain* FrmMain;

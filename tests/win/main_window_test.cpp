@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -55,6 +56,29 @@ TEST_F(MainWindowTest, OnlyTheLinkReactsToClicksAndItOpensTheMakersSecureAddress
   EXPECT_EQ(form.Label2->Cursor(), fw::TCursor::crHandPoint);
   EXPECT_TRUE(form.Label2->Font().Style() & fw::fsUnderline);
   EXPECT_EQ(form.Label2->Font().Color(), fw::clBlue);
+}
+
+// The shell may show a dialog that waits on the user, or never answer at all:
+// the program's exit does not wait for the link's opening.
+TEST_F(MainWindowTest, TheExitNeverWaitsForTheShellToOpenTheLink) {
+  // Shared with the opening's thread, which outlives the test's scope.
+  const auto release = std::make_shared<fw::UniqueKernelObject>(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  ASSERT_TRUE(*release);
+  const auto asked = std::make_shared<std::atomic<int>>(0);
+  const ScopedOverride<decltype(app::ShellOpen)> hanging(app::ShellOpen, [release, asked](const wchar_t*) {
+    ++*asked;
+    WaitForSingleObject(release->get(), 30000);
+  });
+  ULONGLONG closing = 0;
+  {
+    ProgramFixture program;
+    ClickInside(*program.Form().Label2);
+    PumpMessages(3000, [&] { return asked->load() == 1; });
+    ASSERT_EQ(asked->load(), 1);
+    closing = GetTickCount64();
+  }
+  EXPECT_LT(GetTickCount64() - closing, 2000u) << "the exit waited for the shell";
+  SetEvent(release->get());
 }
 
 // The main window shown and in the foreground, so that real keys reach it.
