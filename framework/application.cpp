@@ -7,6 +7,7 @@
 #include "framework/keyboard_cues.h"
 #include "framework/messages.h"
 #include "framework/screen.h"
+#include "framework/system.h"
 
 namespace dorvane::fw {
 namespace {
@@ -197,6 +198,7 @@ std::wstring ExceptionText(std::exception_ptr error) {
 }
 
 int RunProgram(const std::function<void()>& body) {
+  RestrictDllSearchToSystem32();
   TApplication application;
   try {
     body();

@@ -105,7 +105,8 @@ void ReportException(std::exception_ptr error) noexcept;
 std::wstring ExceptionText(std::exception_ptr error);
 
 // Runs the program's start-up and message loop; an error that leaves `body` is
-// shown and ends the program with exit code 1.
+// shown and ends the program with exit code 1. Before anything else, DLLs loaded
+// by name are restricted to System32 (RestrictDllSearchToSystem32).
 int RunProgram(const std::function<void()>& body);
 
 // Runs once, after construction, with the component reachable through its reference.

@@ -25,6 +25,15 @@ WindowsVersion RealWindowsVersion() {
   return version;
 }
 
+bool RestrictDllSearchToSystem32() {
+  using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
+  const auto restrict = SystemProc<SetDefaultDllDirectoriesFn>(GetModuleHandleW(L"kernel32.dll"),
+                                                                "SetDefaultDllDirectories");
+  if (restrict != nullptr && restrict(LOAD_LIBRARY_SEARCH_SYSTEM32)) return true;
+  SetDllDirectoryW(L"");
+  return false;
+}
+
 HMODULE SystemLibrary(const wchar_t* name) {
   static std::map<std::wstring, UniqueModule> loaded;
   auto it = loaded.find(name);

@@ -19,6 +19,14 @@ struct WindowsVersion {
 // compatibility mode lets the program see).
 WindowsVersion RealWindowsVersion();
 
+// Makes System32 the only folder that DLLs loaded by name come from, for every
+// load after it, those that system DLLs make for the program included: a DLL
+// named like a system one beside the executable, in the current folder or on the
+// PATH is never picked up. RunProgram calls it before anything else. Where the
+// system lacks the call (Windows 7 without its 2011 update) only the current
+// folder is taken out of the search, and the answer is false.
+bool RestrictDllSearchToSystem32();
+
 // A system DLL, loaded from System32 only and kept for the whole run, so a DLL of
 // the same name beside the executable can never be picked up. Null when absent.
 HMODULE SystemLibrary(const wchar_t* name);

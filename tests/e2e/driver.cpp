@@ -17,9 +17,11 @@ constexpr wchar_t kCaption[] = L"Ostrel Informatique";
 
 }  // namespace
 
-std::wstring ExecutableWindowsPath() {
-  const char* path = std::getenv("DORVANE_EXE");
-  if (path == nullptr || *path == '\0') throw std::runtime_error("DORVANE_EXE is not set");
+std::wstring ExecutableWindowsPath() { return WindowsPathFrom("DORVANE_EXE"); }
+
+std::wstring WindowsPathFrom(const char* variable) {
+  const char* path = std::getenv(variable);
+  if (path == nullptr || *path == '\0') throw std::runtime_error(std::string(variable) + " is not set");
   // Under Wine a Unix path is reached through the drive of the Unix root.
   std::wstring windows = *path == '/' ? L"Z:" : L"";
   for (const char* p = path; *p != '\0'; ++p) windows += *p == '/' ? L'\\' : static_cast<wchar_t>(*p);

@@ -18,6 +18,8 @@ namespace dorvane::e2e {
 
 // The program under test, as a Windows path (from DORVANE_EXE).
 std::wstring ExecutableWindowsPath();
+// A file the build made, named by an environment variable, as a Windows path.
+std::wstring WindowsPathFrom(const char* variable);
 
 // Polls `done` until it holds or `milliseconds` pass; true when it held.
 bool WaitFor(int milliseconds, const std::function<bool()>& done);

@@ -74,5 +74,76 @@ TEST(Executable, VersionInformationNamesTheProductAndItsMaker) {
   EXPECT_EQ(VersionString(info, L"ProductVersion"), L"1.1.0.0");
 }
 
+// Wine's choice, for the programs of one file name, of the DLL on disk over its
+// own copy of a system DLL, as Windows always makes it; taken back at the end.
+// (An environment variable would reach only processes that Wine starts itself.)
+class PreferDllOnDisk {
+ public:
+  PreferDllOnDisk(const std::wstring& executableName, const wchar_t* dll)
+      : key_(L"Software\\Wine\\AppDefaults\\" + executableName) {
+    const std::wstring order = L"native,builtin";
+    set_ = RegSetKeyValueW(HKEY_CURRENT_USER, (key_ + L"\\DllOverrides").c_str(), dll, REG_SZ, order.c_str(),
+                           static_cast<DWORD>((order.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+  }
+  ~PreferDllOnDisk() { RegDeleteTreeW(HKEY_CURRENT_USER, key_.c_str()); }
+  PreferDllOnDisk(const PreferDllOnDisk&) = delete;
+  PreferDllOnDisk& operator=(const PreferDllOnDisk&) = delete;
+  bool Set() const { return set_; }
+
+ private:
+  std::wstring key_;
+  bool set_ = false;
+};
+
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// Runs `command` and waits for it; its exit code.
+DWORD RunAndWait(std::wstring command) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
+    return GetLastError();
+  }
+  const fw::UniqueKernelObject process(started.hProcess);
+  const fw::UniqueKernelObject thread(started.hThread);
+  DWORD code = STILL_ACTIVE;
+  if (WaitForSingleObject(process.get(), 30000) == WAIT_OBJECT_0) GetExitCodeProcess(process.get(), &code);
+  return code;
+}
+
+// A DLL named like a system one beside the executable is never loaded by name
+// once the program's start-up has begun: the search is System32 only. Wine
+// prefers its own copy of a system DLL unless told otherwise; told to prefer the
+// one on disk, as Windows always does, it takes the copy beside a plain program,
+// which shows that the test would see such a load. (Wine's own DLLs resolve their
+// delayed imports without the program's search rule: the common controls still
+// load this msimg32.dll into Dorvane under Wine, so the program itself is checked
+// through the framework's start-up, which its wWinMain calls first.)
+TEST(Executable, ADllNamedLikeASystemOneBesideTheExecutableIsNotLoadedOnceTheProgramStarts) {
+  wchar_t temporary[MAX_PATH + 1] = {};
+  GetTempPathW(MAX_PATH + 1, temporary);
+  const std::wstring folder = std::wstring(temporary) + L"dorvane-dll-" + std::to_wstring(GetCurrentProcessId());
+  CreateDirectoryW(folder.c_str(), nullptr);
+  const std::wstring loader = folder + L"\\plain_loader.exe";
+  const std::wstring dll = folder + L"\\msimg32.dll";
+  const std::wstring marker = dll + L".loaded";
+  ASSERT_TRUE(CopyFileW(WindowsPathFrom("DORVANE_PLAIN_LOADER").c_str(), loader.c_str(), FALSE));
+  ASSERT_TRUE(CopyFileW(WindowsPathFrom("DORVANE_MARKER_DLL").c_str(), dll.c_str(), FALSE));
+  DeleteFileW(marker.c_str());
+  const PreferDllOnDisk preferOnDisk(L"plain_loader.exe", L"msimg32");
+  ASSERT_TRUE(preferOnDisk.Set());
+
+  EXPECT_EQ(RunAndWait(L"\"" + loader + L"\" msimg32.dll"), 0u);
+  ASSERT_TRUE(Exists(marker)) << "a plain load did not take the DLL beside it: the test would prove nothing";
+  ASSERT_TRUE(DeleteFileW(marker.c_str()));
+
+  EXPECT_EQ(RunAndWait(L"\"" + loader + L"\" --in-program msimg32.dll"), 0u) << "the system's copy is found";
+  EXPECT_FALSE(Exists(marker)) << "the DLL beside the executable was loaded";
+
+  for (const std::wstring& file : {loader, dll, marker}) DeleteFileW(file.c_str());
+  RemoveDirectoryW(folder.c_str());
+}
+
 }  // namespace
 }  // namespace dorvane::e2e
