@@ -1,13 +1,9 @@
 #include "framework/ini_storage.h"
 
-#include <cstdint>
-#include <cwchar>
 #include <vector>
 
-#include "core/temporary_file.h"
 #include "framework/handles.h"
 #include "framework/properties.h"
-#include "framework/system.h"
 
 namespace dorvane::fw {
 namespace {
@@ -52,10 +48,6 @@ std::string EncodeAnsi(std::u16string_view text) {
 }
 
 DWORD StepError(FileStep step) { return FileStepError(step); }
-
-std::uint64_t Ticks(const FILETIME& time) {
-  return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-}
 
 bool IsMissing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
@@ -108,184 +100,10 @@ FileContent ReadWholeFile(const std::wstring& path) {
   }
 }
 
-std::wstring FolderOf(const std::wstring& path) {
-  const std::size_t slash = path.find_last_of(L"\\/");
-  return slash == std::wstring::npos ? L"." : path.substr(0, slash);
-}
-
-// What a save is to replace.
-struct Target {
-  enum Kind {
-    Absent,       // nothing there yet: the file is created at the path
-    File,         // a file on a disk, at `path` once every link on the way is followed
-    Untouchable,  // a folder, a device, a link leading nowhere, or what cannot be told
-  } kind = Untouchable;
-  std::wstring path;
-  DWORD attributes = 0;
-};
-
-Target FindTarget(const std::wstring& path) {
-  UniqueFile file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!file) {
-    if (!IsMissing(GetLastError())) return {};
-    // Nothing to open. A link whose target is missing is still there itself, and
-    // creating the file would put a file in its place.
-    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return {};
-    return {Target::Absent, path, 0};
-  }
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (GetFileType(file.get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(file.get(), &info) ||
-      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    return {};
-  }
-  // The file that was opened, links followed: replacing it there keeps the links.
-  std::wstring final(32768, L'\0');
-  const DWORD length = GetFinalPathNameByHandleW(file.get(), final.data(), static_cast<DWORD>(final.size()),
-                                                 FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-  if (length > 0 && length < final.size()) {
-    final.resize(length);
-    return {Target::File, final, info.dwFileAttributes};
-  }
-  // A file system that cannot name it: the path will do unless it is a link.
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return {};
-  return {Target::File, path, info.dwFileAttributes};
-}
-
-// A new temporary file in `folder`, open for writing and shared with no one, so
-// that a clean-up running in another copy of the program cannot remove it.
-UniqueFile CreateTemporary(const std::wstring& folder, DWORD attributes, std::wstring& name) {
-  static std::uint32_t sequence = 0;
-  const std::uint32_t seed = (GetCurrentProcessId() << 16) ^ GetTickCount();
-  for (int attempt = 0; attempt < 64; ++attempt) {
-    const std::u16string file = core::TemporaryFileName(seed + ++sequence);
-    name = folder + L"\\" + std::wstring(file.begin(), file.end());
-    if (const DWORD error = StepError(FileStep::CreateTemporary); error != ERROR_SUCCESS) {
-      SetLastError(error);
-      return UniqueFile();
-    }
-    UniqueFile created(CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr));
-    if (created) return created;
-    const DWORD error = GetLastError();
-    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return UniqueFile();
-  }
-  SetLastError(ERROR_FILE_EXISTS);
-  return UniqueFile();
-}
-
-bool WriteAll(HANDLE file, const std::string& bytes) {
-  if (StepError(FileStep::Write) != ERROR_SUCCESS) return false;
-  DWORD put = 0;
-  return bytes.empty() ||
-         (WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr) && put == bytes.size());
-}
-
-bool Flushed(HANDLE file) { return StepError(FileStep::Flush) == ERROR_SUCCESS && FlushFileBuffers(file); }
-
-// Renames the temporary file over the target. Another program that has the file
-// open for a moment (a virus scanner; under Wine any reader) makes the rename
-// fail, so it is tried again for a short while.
-bool Rename(const std::wstring& temporary, const std::wstring& target) {
-  const ULONGLONG end = GetTickCount64() + 50;
-  for (;;) {
-    const DWORD seamError = StepError(FileStep::Replace);
-    if (seamError == ERROR_SUCCESS &&
-        MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      return true;
-    }
-    const DWORD error = seamError != ERROR_SUCCESS ? seamError : GetLastError();
-    if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || GetTickCount64() >= end) return false;
-    Sleep(1);
-  }
-}
-
-// For a folder where files cannot be created: the new bytes over the old ones.
-// Room for them is taken first, so a full disk fails before anything is changed;
-// this is the one write that a crash can leave half done.
-bool RewriteInPlace(const std::wstring& path, const std::string& bytes) {
-  UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
-  LARGE_INTEGER size{};
-  if (!file || !GetFileSizeEx(file.get(), &size)) return false;
-  LARGE_INTEGER end{};
-  end.QuadPart = static_cast<LONGLONG>(bytes.size());
-  if (end.QuadPart > size.QuadPart &&
-      (!SetFilePointerEx(file.get(), end, nullptr, FILE_BEGIN) || !SetEndOfFile(file.get()))) {
-    return false;
-  }
-  const LARGE_INTEGER start{};
-  return SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN) && WriteAll(file.get(), bytes) &&
-         SetEndOfFile(file.get()) && Flushed(file.get());
-}
-
-std::uint64_t ProcessStarted() {
-  static const std::uint64_t started = [] {
-    FILETIME created{}, exited{}, kernel{}, user{};
-    return GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user) ? Ticks(created) : 0;
-  }();
-  return started;
-}
-
-// Removes the temporary files that saves cut short before this process started
-// left in the folder. Called once the settings file is whole.
-void RemoveLeftTemporaryFiles(const std::wstring& folder) {
-  WIN32_FIND_DATAW found{};
-  UniqueFileSearch search(FindFirstFileW((folder + L"\\dvn*.tmp").c_str(), &found));
-  if (!search) return;
-  do {
-    const std::u16string name(found.cFileName, found.cFileName + wcslen(found.cFileName));
-    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
-        core::IsLeftTemporaryFile(name, Ticks(found.ftLastWriteTime), ProcessStarted())) {
-      DeleteFileW((folder + L"\\" + found.cFileName).c_str());
-    }
-  } while (FindNextFileW(search.get(), &found));
-}
-
-// After a failed rename: the temporary file goes only when the settings file is
-// certainly whole. Should the settings file have gone away meanwhile, the
-// temporary file, complete and flushed, is put in its place instead.
-bool Abandon(const std::wstring& temporary, const Target& target, bool complete) {
-  const DWORD attributes = GetFileAttributesW(target.path.c_str());
-  const bool there = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-  if (complete && target.kind == Target::File && !there &&
-      MoveFileExW(temporary.c_str(), target.path.c_str(), MOVEFILE_WRITE_THROUGH)) {
-    return true;
-  }
-  if (there || target.kind == Target::Absent || !complete) DeleteFileW(temporary.c_str());
-  return false;
-}
-
 }  // namespace
 
 const ClassInfo TJvAppIniFileStorage::kClassInfo{"TJvAppIniFileStorage", &TComponent::kClassInfo, &Create,
                                                  kProperties};
-
-std::function<DWORD(FileStep)> FileStepError = [](FileStep) -> DWORD { return ERROR_SUCCESS; };
-
-bool ReplaceFileContents(const std::wstring& path, const std::string& bytes) {
-  CreateFolders(FolderOf(path));
-  const Target target = FindTarget(path);
-  if (target.kind == Target::Untouchable) return false;
-  // Asked at every save, not once at start: the mark may be set while the program
-  // runs, and a rename would pass over it where the system allows that (Wine).
-  if (target.kind == Target::File && (target.attributes & FILE_ATTRIBUTE_READONLY) != 0) return false;
-  const std::wstring folder = FolderOf(target.path);
-  // The user's hidden and system marks stay; the archive mark tells backups that
-  // the file changed, as any write does.
-  const DWORD kept = target.attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
-  std::wstring temporary;
-  UniqueFile file = CreateTemporary(folder, kept | FILE_ATTRIBUTE_ARCHIVE, temporary);
-  if (!file) {
-    return GetLastError() == ERROR_ACCESS_DENIED && target.kind == Target::File && RewriteInPlace(target.path, bytes);
-  }
-  const bool complete = WriteAll(file.get(), bytes) && Flushed(file.get());
-  file.reset();
-  if (!complete || !Rename(temporary, target.path)) return Abandon(temporary, target, complete);
-  RemoveLeftTemporaryFiles(folder);
-  return true;
-}
 
 void TJvAppIniFileStorage::SetFileName(const std::wstring& path) {
   path_ = path;
@@ -407,9 +225,7 @@ void TJvAppIniFileStorage::Flush() {
       if (facts.exists && CompareFileTime(&facts.written, &recordedTime_) == 0) {
         // What a save cut short by a kill left beside the file still goes, as it
         // would after a write.
-        if (const Target target = FindTarget(path_); target.kind == Target::File) {
-          RemoveLeftTemporaryFiles(FolderOf(target.path));
-        }
+        RemoveLeftTemporaryFilesBeside(path_);
         unsaved_.clear();
         return;
       }

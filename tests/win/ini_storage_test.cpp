@@ -259,24 +259,6 @@ TEST_F(IniStorageTest, AFileMarkedReadOnlyIsNeverReplaced) {
   }
 }
 
-// The file is replaced in one step: a write that cannot finish leaves the
-// previous file whole instead of empty or cut.
-TEST_F(IniStorageTest, AWriteThatFailsLeavesThePreviousFileWhole) {
-  WriteRaw("[FrmMain]\r\nFormVersion=0\r\n");
-  // A folder in place of the new file's folder makes every step after the first fail.
-  EXPECT_FALSE(fw::ReplaceFileContents(folder_ + L"\\missing\\deeper\\<bad>.ini", "x"));
-  // Held open without sharing, the file cannot be replaced.
-  HANDLE held = CreateFileW(path_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  EXPECT_FALSE(fw::ReplaceFileContents(path_, "[FrmMain]\r\nFormVersion=1\r\n"));
-  CloseHandle(held);
-  EXPECT_EQ(ReadRaw(), "[FrmMain]\r\nFormVersion=0\r\n");
-  WIN32_FIND_DATAW found{};
-  HANDLE search = FindFirstFileW((folder_ + L"\\dvn*").c_str(), &found);
-  EXPECT_EQ(search, INVALID_HANDLE_VALUE) << "no temporary file is left behind";
-  if (search != INVALID_HANDLE_VALUE) FindClose(search);
-}
-
 }  // namespace
 }  // namespace dorvane::test
 

@@ -1,17 +1,13 @@
 // The settings file is never lost, emptied or cut, and nothing else of the
-// user's is touched: strange files at the settings path, failing reads and
-// writes, a reader looking while the file is replaced, and the temporary files
-// that saves leave behind.
+// user's is touched by the store: strange files at the settings path, failing
+// reads and writes. The replacement on its own is tested in file_replace_test.cpp.
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <atomic>
 #include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "framework/application.h"
@@ -26,21 +22,6 @@ namespace {
 using Storage = fw::TJvAppIniFileStorage;
 using StoragePtr = std::unique_ptr<Storage, fw::ComponentDeleter>;
 
-// The names in a folder, sorted, without "." and "..".
-std::vector<std::wstring> Listing(const std::wstring& folder) {
-  std::vector<std::wstring> names;
-  WIN32_FIND_DATAW found{};
-  fw::UniqueFileSearch search(FindFirstFileW((folder + L"\\*").c_str(), &found));
-  if (!search) return names;
-  do {
-    const std::wstring name = found.cFileName;
-    if (name != L"." && name != L"..") names.push_back(name);
-  } while (FindNextFileW(search.get(), &found));
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-using Names = std::vector<std::wstring>;
 
 // Where a path leads once every link is followed; empty when nowhere.
 std::wstring FinalPath(const std::wstring& path) {
@@ -394,122 +375,6 @@ TEST_F(SettingsSafetyTest, AReloadThatFailsWritesNothingAndTheNextLookReadsAgain
   EXPECT_FALSE(storage->Unread());
   storage->WriteInteger(L"FrmMain\\FormVersion", 6);
   EXPECT_EQ(ReadFileBytes(path_), "[FrmMain]\r\nFormVersion=6\r\n\r\n");
-}
-
-// A failed rename that took the old file with it (as Wine's ReplaceFileW may): the
-// complete new file, still in the temporary file, is put in its place.
-TEST_F(SettingsSafetyTest, ARenameThatFailsAfterTheOldFileWentPutsTheNewFileInPlace) {
-  ASSERT_TRUE(WriteFileBytes(path_, kOriginal));
-  const FileStepFailures failing([this](fw::FileStep step) -> DWORD {
-    if (step != fw::FileStep::Replace) return ERROR_SUCCESS;
-    DeleteFileW(path_.c_str());
-    return ERROR_UNABLE_TO_MOVE_REPLACEMENT;
-  });
-  EXPECT_TRUE(fw::ReplaceFileContents(path_, kChanged));
-  EXPECT_EQ(ReadFileBytes(path_), kChanged);
-  EXPECT_EQ(Listing(folder_), Names{L"Dorvane.ini"});
-}
-
-// Temporary files of saves that a crash or a kill cut short are removed by the next
-// save that succeeds; newer ones may be another running copy's save, and the
-// files of others stay.
-TEST_F(SettingsSafetyTest, TheNextSuccessfulSaveRemovesTheTemporaryFilesThatEarlierRunsLeft) {
-  ASSERT_TRUE(WriteFileBytes(path_, kOriginal));
-  FILETIME now{};
-  GetSystemTimeAsFileTime(&now);
-  ULARGE_INTEGER hourAgo{};
-  hourAgo.LowPart = now.dwLowDateTime;
-  hourAgo.HighPart = now.dwHighDateTime;
-  hourAgo.QuadPart -= 36000000000ull;
-  const FILETIME before{hourAgo.LowPart, hourAgo.HighPart};
-  struct Left {
-    const wchar_t* name;
-    bool old;        // last written before this process started
-    bool removed;
-  };
-  const Left files[] = {
-      {L"dvn00001A2B.tmp", true, true},   {L"dvnCB4C.tmp", true, true},     {L"dvn00001A2C.tmp", false, false},
-      {L"rf1234.tmp", true, false},       {L"dvnotes.tmp", true, false},    {L"Other.ini", true, false},
-  };
-  for (const Left& file : files) {
-    const std::wstring path = folder_ + L"\\" + file.name;
-    ASSERT_TRUE(WriteFileBytes(path, "left"));
-    if (file.old) {
-      fw::UniqueFile handle(CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr));
-      ASSERT_TRUE(SetFileTime(handle.get(), &before, &before, &before));
-    }
-  }
-  const Names all = Listing(folder_);
-  {
-    const FileStepFailures failing(
-        [](fw::FileStep step) -> DWORD { return step == fw::FileStep::Flush ? ERROR_DISK_FULL : ERROR_SUCCESS; });
-    EXPECT_FALSE(fw::ReplaceFileContents(path_, kChanged));
-  }
-  EXPECT_EQ(Listing(folder_), all) << "removed after a save that failed";
-  ASSERT_TRUE(fw::ReplaceFileContents(path_, kChanged));
-  Names kept{L"Dorvane.ini"};
-  for (const Left& file : files) {
-    if (!file.removed) kept.push_back(file.name);
-  }
-  std::sort(kept.begin(), kept.end());
-  EXPECT_EQ(Listing(folder_), kept);
-  EXPECT_EQ(ReadFileBytes(path_), kChanged);
-}
-
-// A reader (another copy of the program, a backup, the user's editor) that looks
-// at any moment finds the previous file or the new one, never no file or a part.
-TEST_F(SettingsSafetyTest, APollerNeverFindsTheFileMissingOrPartialDuringAThousandSaves) {
-  std::string longer = "[FrmMain]\r\n";
-  for (int i = 0; i < 10; ++i) longer += "Key" + std::to_string(i) + "=" + std::string(200, 'x') + "\r\n";
-  longer += "\r\n";
-  const std::string versions[] = {kOriginal, longer};
-  ASSERT_TRUE(WriteFileBytes(path_, kOriginal));
-  std::atomic<bool> stop{false};
-  std::atomic<int> looks{0};
-  std::atomic<int> missing{0};
-  std::atomic<int> partial{0};
-  std::atomic<int> reads{0};
-  std::thread poller([&] {
-    while (!stop) {
-      WIN32_FILE_ATTRIBUTE_DATA data{};
-      if (!GetFileAttributesExW(path_.c_str(), GetFileExInfoStandard, &data)) ++missing;
-      ++looks;
-      SwitchToThread();
-      // Reading holds the file open, which under Wine makes the rename fail: one
-      // look in sixteen reads, and then leaves the saver a moment.
-      if (looks % 16 != 0) continue;
-      const std::optional<std::string> bytes = ReadFileBytes(path_);
-      if (!bytes) {
-        ++missing;
-      } else if (*bytes != versions[0] && *bytes != versions[1]) {
-        ++partial;
-      }
-      ++reads;
-      Sleep(1);
-    }
-  });
-  // A thousand saves at least, and on until the poller has read a thousand times:
-  // on a busy machine it gets fewer turns while the saves run.
-  int saved = 0;
-  int attempts = 0;
-  const ULONGLONG deadline = GetTickCount64() + 60000;
-  while (attempts < 1000 || (reads < 1000 && GetTickCount64() < deadline)) {
-    saved += fw::ReplaceFileContents(path_, versions[(attempts + 1) % 2]) ? 1 : 0;
-    ++attempts;
-  }
-  stop = true;
-  poller.join();
-  EXPECT_EQ(missing, 0);
-  EXPECT_EQ(partial, 0);
-  EXPECT_GE(looks, 10000) << "the poller looked too seldom to tell";
-  EXPECT_GE(reads, 1000) << "the poller read too seldom to tell";
-  // Under Wine a rename over a file that someone has open fails, so a save that
-  // meets the poller's read every time it tries again is lost (the more often, the
-  // busier the machine: a reader put aside while it holds the file holds it long);
-  // most are not.
-  EXPECT_GE(saved * 10, attempts * 8);
-  EXPECT_EQ(Listing(folder_), Names{L"Dorvane.ini"}) << "a temporary file was left";
-  std::cout << "saves " << saved << " of " << attempts << ", looks " << looks << ", reads " << reads << "\n";
 }
 
 }  // namespace

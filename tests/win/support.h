@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -91,6 +92,22 @@ class ProgramFixture {
   std::vector<std::wstring> reports_;
   int sounds_ = 0;
 };
+
+// The names in a folder, sorted, without "." and "..".
+inline std::vector<std::wstring> Listing(const std::wstring& folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found{};
+  fw::UniqueFileSearch search(FindFirstFileW((folder + L"\\*").c_str(), &found));
+  if (!search) return names;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name != L"." && name != L"..") names.push_back(name);
+  } while (FindNextFileW(search.get(), &found));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+using Names = std::vector<std::wstring>;
 
 // Makes the settings store's file steps fail for the life of the object: `error`
 // gives, for each step about to run, the error it fails with (ERROR_SUCCESS lets

@@ -1,0 +1,209 @@
+// The replacement of a user's file in one step: whatever fails or whoever looks,
+// the file is the previous one or the complete new one, and what a save cut short
+// leaves beside it goes with the next save.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "framework/file_replace.h"
+#include "framework/handles.h"
+#include "support.h"
+
+namespace dorvane::test {
+namespace {
+
+// A settings folder of its own under the temporary folder.
+class FileReplaceTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    wchar_t temp[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH, temp);
+    folder_ = std::wstring(temp) + L"dorvane-replace-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+              std::to_wstring(GetTickCount64());
+    CreateDirectoryW(folder_.c_str(), nullptr);
+    path_ = folder_ + L"\\Dorvane.ini";
+  }
+  void TearDown() override { RemoveAll(folder_); }
+  static void RemoveAll(const std::wstring& folder) {
+    for (const std::wstring& name : Listing(folder)) {
+      const std::wstring path = folder + L"\\" + name;
+      SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      if (!DeleteFileW(path.c_str())) RemoveAll(path);
+    }
+    RemoveDirectoryW(folder.c_str());
+  }
+  std::wstring folder_;
+  std::wstring path_;
+};
+
+const std::string kOriginal = "[FrmMain]\r\nFormVersion=0\r\nToggleSwitchLogMouseAction_Checked=TRUE\r\n\r\n";
+const std::string kChanged = "[FrmMain]\r\nFormVersion=0\r\nToggleSwitchLogMouseAction_Checked=FALSE\r\n\r\n";
+
+// A file marked read-only is refused, whatever the system would let a rename do
+// (Wine renames over it), and keeps its bytes and its mark; the user's other
+// marks are kept by a replacement.
+TEST_F(FileReplaceTest, AReadOnlyFileIsRefusedAndOtherMarksAreKept) {
+  struct Case {
+    DWORD attributes;
+    bool replaced;
+  };
+  const Case cases[] = {
+      {FILE_ATTRIBUTE_READONLY, false},
+      {FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN, false},
+      {FILE_ATTRIBUTE_HIDDEN, true},
+      {FILE_ATTRIBUTE_NORMAL, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "attributes " << c.attributes);
+    SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
+    ASSERT_TRUE(WriteFileBytes(path_, kOriginal));
+    ASSERT_TRUE(SetFileAttributesW(path_.c_str(), c.attributes));
+    EXPECT_EQ(fw::ReplaceFileContents(path_, kChanged), c.replaced);
+    EXPECT_EQ(ReadFileBytes(path_), c.replaced ? kChanged : kOriginal);
+    const DWORD kept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN;
+    EXPECT_EQ(GetFileAttributesW(path_.c_str()) & kept, c.attributes & kept);
+    EXPECT_EQ(Listing(folder_), Names{L"Dorvane.ini"}) << "a temporary file was left";
+  }
+}
+
+// The file is replaced in one step: a write that cannot finish leaves the
+// previous file whole instead of empty or cut.
+TEST_F(FileReplaceTest, AWriteThatFailsLeavesThePreviousFileWhole) {
+  ASSERT_TRUE(WriteFileBytes(path_, kOriginal));
+  // A folder in place of the new file's folder makes every step after the first fail.
+  EXPECT_FALSE(fw::ReplaceFileContents(folder_ + L"\\missing\\deeper\\<bad>.ini", "x"));
+  // Held open without sharing, the file cannot be replaced.
+  HANDLE held = CreateFileW(path_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(fw::ReplaceFileContents(path_, kChanged));
+  CloseHandle(held);
+  EXPECT_EQ(ReadFileBytes(path_), kOriginal);
+  const Names left = Listing(folder_);
+  EXPECT_EQ(std::count_if(left.begin(), left.end(), [](const std::wstring& name) { return name.rfind(L"dvn", 0) == 0; }), 0)
+      << "no temporary file is left behind";
+}
+
+// A failed rename that took the old file with it (as Wine's ReplaceFileW may): the
+// complete new file, still in the temporary file, is put in its place.
+TEST_F(FileReplaceTest, ARenameThatFailsAfterTheOldFileWentPutsTheNewFileInPlace) {
+  ASSERT_TRUE(WriteFileBytes(path_, kOriginal));
+  const FileStepFailures failing([this](fw::FileStep step) -> DWORD {
+    if (step != fw::FileStep::Replace) return ERROR_SUCCESS;
+    DeleteFileW(path_.c_str());
+    return ERROR_UNABLE_TO_MOVE_REPLACEMENT;
+  });
+  EXPECT_TRUE(fw::ReplaceFileContents(path_, kChanged));
+  EXPECT_EQ(ReadFileBytes(path_), kChanged);
+  EXPECT_EQ(Listing(folder_), Names{L"Dorvane.ini"});
+}
+
+// Temporary files of saves that a crash or a kill cut short are removed by the next
+// save that succeeds; newer ones may be another running copy's save, and the
+// files of others stay.
+TEST_F(FileReplaceTest, TheNextSuccessfulSaveRemovesTheTemporaryFilesThatEarlierRunsLeft) {
+  ASSERT_TRUE(WriteFileBytes(path_, kOriginal));
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER hourAgo{};
+  hourAgo.LowPart = now.dwLowDateTime;
+  hourAgo.HighPart = now.dwHighDateTime;
+  hourAgo.QuadPart -= 36000000000ull;
+  const FILETIME before{hourAgo.LowPart, hourAgo.HighPart};
+  struct Left {
+    const wchar_t* name;
+    bool old;        // last written before this process started
+    bool removed;
+  };
+  const Left files[] = {
+      {L"dvn00001A2B.tmp", true, true},   {L"dvnCB4C.tmp", true, true},     {L"dvn00001A2C.tmp", false, false},
+      {L"rf1234.tmp", true, false},       {L"dvnotes.tmp", true, false},    {L"Other.ini", true, false},
+  };
+  for (const Left& file : files) {
+    const std::wstring path = folder_ + L"\\" + file.name;
+    ASSERT_TRUE(WriteFileBytes(path, "left"));
+    if (file.old) {
+      fw::UniqueFile handle(CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+      ASSERT_TRUE(SetFileTime(handle.get(), &before, &before, &before));
+    }
+  }
+  const Names all = Listing(folder_);
+  {
+    const FileStepFailures failing(
+        [](fw::FileStep step) -> DWORD { return step == fw::FileStep::Flush ? ERROR_DISK_FULL : ERROR_SUCCESS; });
+    EXPECT_FALSE(fw::ReplaceFileContents(path_, kChanged));
+  }
+  EXPECT_EQ(Listing(folder_), all) << "removed after a save that failed";
+  ASSERT_TRUE(fw::ReplaceFileContents(path_, kChanged));
+  Names kept{L"Dorvane.ini"};
+  for (const Left& file : files) {
+    if (!file.removed) kept.push_back(file.name);
+  }
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(Listing(folder_), kept);
+  EXPECT_EQ(ReadFileBytes(path_), kChanged);
+}
+
+// A reader (another copy of the program, a backup, the user's editor) that looks
+// at any moment finds the previous file or the new one, never no file or a part.
+TEST_F(FileReplaceTest, APollerNeverFindsTheFileMissingOrPartialDuringAThousandSaves) {
+  std::string longer = "[FrmMain]\r\n";
+  for (int i = 0; i < 10; ++i) longer += "Key" + std::to_string(i) + "=" + std::string(200, 'x') + "\r\n";
+  longer += "\r\n";
+  const std::string versions[] = {kOriginal, longer};
+  ASSERT_TRUE(WriteFileBytes(path_, kOriginal));
+  std::atomic<bool> stop{false};
+  std::atomic<int> looks{0};
+  std::atomic<int> missing{0};
+  std::atomic<int> partial{0};
+  std::atomic<int> reads{0};
+  std::thread poller([&] {
+    while (!stop) {
+      WIN32_FILE_ATTRIBUTE_DATA data{};
+      if (!GetFileAttributesExW(path_.c_str(), GetFileExInfoStandard, &data)) ++missing;
+      ++looks;
+      SwitchToThread();
+      // Reading holds the file open, which under Wine makes the rename fail: one
+      // look in sixteen reads, and then leaves the saver a moment.
+      if (looks % 16 != 0) continue;
+      const std::optional<std::string> bytes = ReadFileBytes(path_);
+      if (!bytes) {
+        ++missing;
+      } else if (*bytes != versions[0] && *bytes != versions[1]) {
+        ++partial;
+      }
+      ++reads;
+      Sleep(1);
+    }
+  });
+  // A thousand saves at least, and on until the poller has read a thousand times:
+  // on a busy machine it gets fewer turns while the saves run.
+  int saved = 0;
+  int attempts = 0;
+  const ULONGLONG deadline = GetTickCount64() + 60000;
+  while (attempts < 1000 || (reads < 1000 && GetTickCount64() < deadline)) {
+    saved += fw::ReplaceFileContents(path_, versions[(attempts + 1) % 2]) ? 1 : 0;
+    ++attempts;
+  }
+  stop = true;
+  poller.join();
+  EXPECT_EQ(missing, 0);
+  EXPECT_EQ(partial, 0);
+  EXPECT_GE(looks, 10000) << "the poller looked too seldom to tell";
+  EXPECT_GE(reads, 1000) << "the poller read too seldom to tell";
+  // Under Wine a rename over a file that someone has open fails, so a save that
+  // meets the poller's read every time it tries again is lost (the more often, the
+  // busier the machine: a reader put aside while it holds the file holds it long);
+  // most are not.
+  EXPECT_GE(saved * 10, attempts * 8);
+  EXPECT_EQ(Listing(folder_), Names{L"Dorvane.ini"}) << "a temporary file was left";
+  std::cout << "saves " << saved << " of " << attempts << ", looks " << looks << ", reads " << reads << "\n";
+}
+
+}  // namespace
+}  // namespace dorvane::test
