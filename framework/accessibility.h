@@ -8,10 +8,11 @@
 
 #include <windows.h>
 
+struct IAccessible;
+
 namespace dorvane::fw {
 
 class TWinControl;
-class AccessibleObject;
 
 // The control's own reference to the accessible object of its window. A client
 // may keep references of its own after the control or its window is gone: the
@@ -31,7 +32,7 @@ class AccessibleLink {
   void Disconnect() noexcept;
 
  private:
-  AccessibleObject* object_ = nullptr;
+  IAccessible* object_ = nullptr;
 };
 
 }  // namespace dorvane::fw
