@@ -241,6 +241,16 @@ HWND TWinControl::Handle() {
 }
 
 TWinControl* TWinControl::FromHandle(HWND window) {
+  // Any other window's user data is whoever made it's business: only a window
+  // whose procedure is ours carries a control there.
+  if (window == nullptr ||
+      reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC)) != &TWinControl::WindowProcedure) {
+    return nullptr;
+  }
+  return BoundControl(window);
+}
+
+TWinControl* TWinControl::BoundControl(HWND window) {
   return reinterpret_cast<TWinControl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
@@ -327,7 +337,9 @@ void TWinControl::RecreateWnd() {
 
 LRESULT CALLBACK TWinControl::WindowProcedure(HWND window, UINT message, WPARAM wParam,
                                               LPARAM lParam) noexcept {
-  if (message == WM_NCCREATE && FromHandle(window) == nullptr) {
+  // The window is ours here: this is its procedure, though another may have been
+  // put in front of it.
+  if (message == WM_NCCREATE && BoundControl(window) == nullptr) {
     // A window of our own class, made by CreateWindowHandle: the control is the
     // creation parameter. Messages before this one (WM_GETMINMAXINFO of a
     // top-level window) go to the system's default.
@@ -337,7 +349,7 @@ LRESULT CALLBACK TWinControl::WindowProcedure(HWND window, UINT message, WPARAM 
       SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
     }
   }
-  TWinControl* self = FromHandle(window);
+  TWinControl* self = BoundControl(window);
   if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
   if (message == WM_NCDESTROY) {
     self->accessible_.Disconnect();

@@ -254,6 +254,8 @@ class TWinControl : public TControl {
  private:
   friend class TControl;
   static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
+  // The control that a window of ours carries, unchecked: for its own procedure.
+  static TWinControl* BoundControl(HWND window);
   void InsertControl(TControl* control);
   void RemoveControl(TControl* control);
   TControl* ControlAt(int x, int y) const;

@@ -284,13 +284,6 @@ void TMemo::SetText(const std::wstring& text) {
   RedrawWindow(window, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE);
 }
 
-void TMemo::AddLine(const std::wstring& line) {
-  std::wstring text = Text();
-  if (!text.empty()) text += L"\r\n";
-  text += line;
-  SetText(text);
-}
-
 std::vector<std::wstring> TMemo::Lines() const {
   std::vector<std::wstring> lines;
   const std::wstring text = Text();

@@ -67,8 +67,6 @@ class TMemo : public TWinControl {
   std::wstring Text() const;
   void SetText(const std::wstring& text);
   void Clear() { SetText(L""); }
-  // Appends one line after the last one.
-  void AddLine(const std::wstring& line);
   std::vector<std::wstring> Lines() const;
 
   void SetLines(const std::vector<std::wstring>& lines);

@@ -327,6 +327,30 @@ TEST_F(FrameworkTest, OwnClassControlsHearTheirWindowsCreationFromWmNcCreateOn) 
 }
 
 // ---------------------------------------------------------------------------
+// A window's user data is its maker's: a control is found only in windows whose
+// procedure is ours, our own class or a system control we took over; a colour
+// request naming a window of someone else is left to the system.
+TEST_F(FrameworkTest, OnlyWindowsOfOursAreTakenForControls) {
+  FormPtr form = NewForm();
+  auto* panel = new fw::TPanel(form.get());
+  panel->SetParent(form.get());
+  auto* memo = new fw::TMemo(form.get());
+  memo->SetParent(form.get());
+  form->HandleNeeded();
+  const fw::UniqueWindow foreign(CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 10, 10, form->Handle(), nullptr,
+                                                 nullptr, nullptr));
+  ASSERT_TRUE(foreign);
+  // What another program's code could have put there: the address of a control.
+  SetWindowLongPtrW(foreign.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(panel));
+  EXPECT_EQ(fw::TWinControl::FromHandle(form->Handle()), form.get());
+  EXPECT_EQ(fw::TWinControl::FromHandle(panel->Handle()), panel);
+  EXPECT_EQ(fw::TWinControl::FromHandle(memo->Handle()), memo) << "an EDIT we subclassed";
+  EXPECT_EQ(fw::TWinControl::FromHandle(foreign.get()), nullptr);
+  EXPECT_EQ(fw::TWinControl::FromHandle(nullptr), nullptr);
+  const LRESULT brush = SendMessageW(form->Handle(), WM_CTLCOLORSTATIC, 0, reinterpret_cast<LPARAM>(foreign.get()));
+  EXPECT_EQ(brush, SendMessageW(form->Handle(), WM_CTLCOLORSTATIC, 0, 0)) << "the system's answer, not the panel's brush";
+}
+
 // Colours, fonts, the mouse and selections
 
 TEST_F(FrameworkTest, AFormDisabledBeforeItsWindowExistsGetsADisabledWindow) {
