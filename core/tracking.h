@@ -11,12 +11,6 @@
 
 namespace dorvane::core {
 
-struct Point {
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-  friend constexpr bool operator==(const Point&, const Point&) = default;
-};
-
 // What tells one monitor from another whatever number a rebuilt monitor list gives
 // it: the system's handle and, for a system that hands out new handles when the
 // display configuration changes, the monitor's rectangle.
