@@ -12,6 +12,7 @@
 #include "app/UDmMain.h"
 #include "core/text_format.h"
 #include "framework/com_apartment.h"
+#include "framework/integrity.h"
 #include "framework/screen.h"
 
 namespace dorvane::app {
@@ -22,7 +23,10 @@ using fw::FindRequired;
 constexpr UINT kHookEvents = WM_APP + 1;
 constexpr UINT kDetectAgain = WM_APP + 2;
 constexpr UINT_PTR kPositionTimer = 1;
-constexpr UINT_PTR kWatchdogTimer = 2;
+// The watchdog's one-shot timers (core::HookWatchdog): none runs at rest.
+constexpr UINT_PTR kSilenceTimer = 2;
+constexpr UINT_PTR kGraceTimer = 3;
+constexpr UINT_PTR kFollowTimer = 4;
 constexpr UINT kPositionInterval = 15;
 
 // The form the hook's events go to, from its FormCreate until the hook's thread
@@ -91,6 +95,22 @@ fw::MouseHookThread HookHandle;
 const wchar_t* const TFrmMain::kMakerAddress = L"https://www.ostrel-informatique.example";
 
 const fw::ClassInfo TFrmMain::kClassInfo{"TFrmMain", &fw::TForm::kClassInfo, nullptr, {}};
+
+const wchar_t* const TFrmMain::kHookProperty = L"Dorvane.Hook";
+const wchar_t* const TFrmMain::kHookInstallsProperty = L"Dorvane.HookInstalls";
+
+std::function<bool()> ForegroundIsHigher = [] {
+  // Asked at each raw report while the hook is silent: the levels are read again
+  // only when another window comes to the front.
+  static HWND lastWindow = nullptr;
+  static bool lastHigher = false;
+  HWND foreground = GetForegroundWindow();
+  if (foreground != nullptr && foreground == lastWindow) return lastHigher;
+  const fw::ForegroundIntegrity read = fw::ReadForegroundIntegrity();
+  lastWindow = foreground;
+  lastHigher = core::ForegroundOutranks(read.window, read.level, read.ownLevel);
+  return lastHigher;
+};
 
 TFrmMain::TFrmMain(fw::TComponent* owner) : fw::TForm(owner) {
   // The hook's thread starts and installs while the windows are made, rather than
@@ -190,14 +210,18 @@ void TFrmMain::FormCreate(fw::TComponent*) {
   ShowDetectedScreens();
   UpdateCurrentMonitor();
   ApplyKeepOnTop();
-  StartWatchdog();
+  PublishHook();
+  watchdog_.Installed(inbox_.events.load());
+  StartSilence();
 }
 
 void TFrmMain::FormDestroy(fw::TComponent*) {
   StopHook();
+  rawInput_.Stop();
   if (HandleAllocated()) {
-    KillTimer(Handle(), kWatchdogTimer);
-    KillTimer(Handle(), kPositionTimer);
+    for (const UINT_PTR timer : {kSilenceTimer, kGraceTimer, kFollowTimer, kPositionTimer}) KillTimer(Handle(), timer);
+    RemovePropW(Handle(), kHookProperty);
+    RemovePropW(Handle(), kHookInstallsProperty);
   }
   if (fw::Screen != nullptr) fw::Screen->RemoveRebuildListener(this);
 }
@@ -273,9 +297,7 @@ core::MonitorSighting TFrmMain::SightingOf(HMONITOR handle) const {
 
 core::MonitorSighting TFrmMain::SightingAt(POINT point) const { return SightingOf(MonitorAt(point)); }
 
-void TFrmMain::DetectCurrentMonitor(core::DetectionCause cause) {
-  // What the hook saw before comes first.
-  ApplyHookEvents();
+POINT TFrmMain::DetectCurrentMonitor(core::DetectionCause cause) {
   // The hook's next event reports its monitor, whatever the hook saw before.
   inbox_.monitor.store(nullptr);
   POINT point{};
@@ -284,6 +306,14 @@ void TFrmMain::DetectCurrentMonitor(core::DetectionCause cause) {
   const core::MonitorVerdict verdict =
       core::JudgeSighting(LastSighting(), seen, cause, ToggleSwitchMakeSoundOnScreenChange->IsOn());
   if (verdict.show) ShowMonitorChange(seen, verdict.sound ? 1 : 0);
+  // Only now what the hook handed over. Inside the hook the cursor is still where
+  // it was before the event, so the position just read may be older than a
+  // crossing already queued: applied last, the queued crossings leave the monitor
+  // of the hook's latest event shown. Every event from the reset above on queues
+  // its monitor, and the last crossing queued before it names the monitor of every
+  // event after it.
+  ApplyHookEvents();
+  return point;
 }
 
 void TFrmMain::ShowMonitorChange(const core::MonitorSighting& shown, int sounds) {
@@ -325,7 +355,10 @@ void TFrmMain::ApplyHookEvents() {
     ShowPosition(LastHookPoint());
     if (!inbox_.positionTimer.load() && SetTimer(Handle(), kPositionTimer, kPositionInterval, nullptr) != 0) {
       inbox_.positionTimer.store(true);
+      // The hook is heard: its silence is timed again when the pointer stops.
+      KillTimer(Handle(), kSilenceTimer);
     }
+    DoWatchStep(watchdog_.Heard());
   }
   const core::SightingsOutcome outcome = core::JudgeSightings(
       LastSighting(), sightings, core::DetectionCause::PointerSeen, ToggleSwitchMakeSoundOnScreenChange->IsOn());
@@ -354,6 +387,7 @@ void TFrmMain::PositionTimerTick() {
     inbox_.positionTimer.store(false);
     if (inbox_.events.load() == shownEvents_) {
       KillTimer(Handle(), kPositionTimer);
+      StartSilence();
       return;
     }
     inbox_.positionTimer.store(true);
@@ -368,50 +402,91 @@ void TFrmMain::RequestDetection(core::DetectionCause cause) {
   if (!posted && !PostMessageW(Handle(), kDetectAgain, 0, 0)) requestedDetection_.reset();
 }
 
-void TFrmMain::OnMonitorsRebuilt(fw::RebuildReason reason) {
+void TFrmMain::OnMonitorsRebuilt(fw::RebuildReason) {
   // Numbers were given anew: the digit, Memo2 and the monitor last shown are
   // checked again at once, from the loop (this may run inside a lookup).
+  // Locking, unlocking and remote connections may drop the hook, as may anything
+  // else: the watchdog finds that at the next input, without a look now.
   RequestDetection(core::DetectionCause::ListRebuilt);
-  // Locking, unlocking and remote connections may drop the hook.
-  if (reason == fw::RebuildReason::SessionChanged) ReinstallHook();
 }
 
 void TFrmMain::ReinstallHook() {
   HookHandle.Reinstall();
-  WatchdogFromHere();
+  PublishHook();
+  DoWatchStep(core::HookWatchStep::StopListening);
+  watchdog_.Installed(inbox_.events.load());
+  StartSilence();
 }
 
-void TFrmMain::WatchdogFromHere() {
+void TFrmMain::PublishHook() {
+  SetPropW(Handle(), kHookProperty, reinterpret_cast<HANDLE>(HookHandle.get()));
+  SetPropW(Handle(), kHookInstallsProperty,
+           reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(HookHandle.Installs())));
+}
+
+void TFrmMain::StartSilence() {
+  if (SetTimer(Handle(), kSilenceTimer, static_cast<UINT>(core::kHookSilenceMs), nullptr) == 0) return;
+  watchdog_.SilenceStarted(inbox_.events.load());
+}
+
+void TFrmMain::SilenceElapsed() {
+  KillTimer(Handle(), kSilenceTimer);
+  DoWatchStep(watchdog_.SilenceElapsed(inbox_.events.load(), PointerMovedUnheard()));
+}
+
+void TFrmMain::RawInputArrived() {
+  if (!rawInput_.Listening() || !watchdog_.AwaitsRawInput()) return;
+  DoWatchStep(watchdog_.RawInput(inbox_.events.load(), ForegroundIsHigher()));
+}
+
+void TFrmMain::GraceElapsed() {
+  KillTimer(Handle(), kGraceTimer);
+  DoWatchStep(watchdog_.GraceElapsed(inbox_.events.load(), PointerMovedUnheard(), ForegroundIsHigher()));
+}
+
+void TFrmMain::FollowPointer() {
+  KillTimer(Handle(), kFollowTimer);
+  followPending_ = false;
+  if (!watchdog_.FollowingPointer()) return;
+  // The pointer really moved: a change of monitor owes its sound.
+  ShowPosition(DetectCurrentMonitor(core::DetectionCause::PointerSeen));
+}
+
+bool TFrmMain::PointerMovedUnheard() const {
   POINT cursor{};
-  if (!GetCursorPos(&cursor)) cursor = POINT{0, 0};
-  watchdog_.Installed(core::Point{cursor.x, cursor.y}, inbox_.events.load());
+  if (!GetCursorPos(&cursor)) return false;
+  const POINT heard = LastHookPoint();
+  return inbox_.events.load() > 0 && (cursor.x != heard.x || cursor.y != heard.y);
 }
 
-void TFrmMain::StartWatchdog() {
-  WatchdogFromHere();
-  if (watchdogInterval_ > 0) SetTimer(Handle(), kWatchdogTimer, watchdogInterval_, nullptr);
-}
-
-void TFrmMain::SetWatchdogInterval(UINT milliseconds) {
-  watchdogInterval_ = milliseconds;
-  if (!HandleAllocated()) return;
-  KillTimer(Handle(), kWatchdogTimer);
-  if (milliseconds > 0 && HookHandle.Running()) SetTimer(Handle(), kWatchdogTimer, milliseconds, nullptr);
-}
-
-void TFrmMain::WatchdogTick() {
-  POINT cursor{};
-  if (!GetCursorPos(&cursor)) return;
-  const std::uint64_t events = inbox_.events.load();
-  std::optional<core::Point> hookPoint;
-  if (events > 0) {
-    const POINT p = LastHookPoint();
-    hookPoint = core::Point{p.x, p.y};
+void TFrmMain::DoWatchStep(core::HookWatchStep step) {
+  using S = core::HookWatchStep;
+  switch (step) {
+    case S::None:
+      return;
+    case S::Listen:
+      rawInput_.Listen(Handle());
+      return;
+    case S::StopListening:
+      rawInput_.Stop();
+      KillTimer(Handle(), kGraceTimer);
+      KillTimer(Handle(), kFollowTimer);
+      followPending_ = false;
+      return;
+    case S::StartGrace:
+      SetTimer(Handle(), kGraceTimer, static_cast<UINT>(core::kHookGraceMs), nullptr);
+      return;
+    case S::FollowPointer:
+      if (!followPending_) {
+        followPending_ = SetTimer(Handle(), kFollowTimer, static_cast<UINT>(core::kFollowPointerMs), nullptr) != 0;
+      }
+      return;
+    case S::Reinstall:
+      ++hookLosses_;
+      ReinstallHook();
+      DetectCurrentMonitor(core::DetectionCause::HookReinstalled);
+      return;
   }
-  if (!watchdog_.Tick(core::Point{cursor.x, cursor.y}, events, hookPoint)) return;
-  ++hookLosses_;
-  ReinstallHook();
-  DetectCurrentMonitor(core::DetectionCause::HookReinstalled);
 }
 
 LRESULT TFrmMain::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -423,19 +498,31 @@ LRESULT TFrmMain::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (const auto cause = std::exchange(requestedDetection_, std::nullopt)) DetectCurrentMonitor(*cause);
       return 0;
     case WM_TIMER:
-      if (wParam == kPositionTimer) {
-        PositionTimerTick();
-        return 0;
-      }
-      if (wParam == kWatchdogTimer) {
-        WatchdogTick();
-        return 0;
+      switch (wParam) {
+        case kPositionTimer:
+          PositionTimerTick();
+          return 0;
+        case kSilenceTimer:
+          SilenceElapsed();
+          return 0;
+        case kGraceTimer:
+          GraceElapsed();
+          return 0;
+        case kFollowTimer:
+          FollowPointer();
+          return 0;
+        default:
+          break;
       }
       break;
+    case WM_INPUT:
+      // Then on to the default handling, which the system needs for its clean-up.
+      RawInputArrived();
+      break;
     case WM_POWERBROADCAST:
-      // After sleep the hook may be gone, and the pointer may have moved.
+      // The pointer may have moved while the machine slept, seen by no hook. Whether
+      // the hook survived, the next input tells the watchdog.
       if (wParam == PBT_APMRESUMEAUTOMATIC || wParam == PBT_APMRESUMESUSPEND) {
-        ReinstallHook();
         DetectCurrentMonitor(core::DetectionCause::HookReinstalled);
       }
       break;

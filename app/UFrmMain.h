@@ -22,6 +22,7 @@
 #include "framework/image_list.h"
 #include "framework/menus.h"
 #include "framework/mouse_hook_thread.h"
+#include "framework/raw_mouse_input.h"
 #include "framework/screen.h"
 #include "framework/stdctrls.h"
 #include "framework/tray_icon.h"
@@ -96,12 +97,15 @@ class TFrmMain : public fw::TForm, private fw::EventBinder {
   int LogCapacity() const { return logCapacity_; }
   void SetLogCapacity(int lines) { logCapacity_ = lines; }
 
-  // How often the hook is checked for having been lost; 0 stops the checks.
-  static constexpr UINT kDefaultWatchdogInterval = 1000;
-  UINT WatchdogInterval() const { return watchdogInterval_; }
-  void SetWatchdogInterval(UINT milliseconds);
   // How many times the hook was taken for lost and installed again.
   int HookLosses() const { return hookLosses_; }
+  // Whether the device's raw input is listened to: only once the hook has been
+  // silent a while (core::HookWatchdog says how the hook is watched).
+  bool ListeningForRawInput() const { return rawInput_.Listening(); }
+  // Names of the main window's properties that tell another process (the tests)
+  // the hook's handle and how many times a hook was installed.
+  static const wchar_t* const kHookProperty;
+  static const wchar_t* const kHookInstallsProperty;
 
   // What Label2Click asks the shell to open.
   static const wchar_t* const kMakerAddress;
@@ -123,9 +127,10 @@ class TFrmMain : public fw::TForm, private fw::EventBinder {
   // rebuilds), with the count of monitors before the lookup.
   core::MonitorSighting SightingOf(HMONITOR monitor) const;
   core::MonitorSighting SightingAt(POINT point) const;
-  // Looks the pointer's monitor up from the cursor position, after what the hook
-  // handed over, and shows a change as the cause allows.
-  void DetectCurrentMonitor(core::DetectionCause cause);
+  // Looks the pointer's monitor up from the cursor position and shows a change as
+  // the cause allows; what the hook handed over meanwhile comes after it, so the
+  // latest hook event has the last word. The position read.
+  POINT DetectCurrentMonitor(core::DetectionCause cause);
   // What a change of monitor shows: the tray digit, the sounds owed, and the
   // monitor information for the monitors counted before the lookup.
   void ShowMonitorChange(const core::MonitorSighting& shown, int sounds);
@@ -140,10 +145,19 @@ class TFrmMain : public fw::TForm, private fw::EventBinder {
   void ReinstallHook();
   // Posts the loop one wake-up; further events add none until the loop has run.
   void WakeLoop() noexcept;
-  // The watchdog takes the pointer's place now and the events so far as its start.
-  void WatchdogFromHere();
-  void StartWatchdog();
-  void WatchdogTick();
+  // The hook's silence is timed from now: one timer, which goes off once.
+  void StartSilence();
+  void SilenceElapsed();
+  void RawInputArrived();
+  void GraceElapsed();
+  // While an elevated window has the foreground: the monitor and the position from
+  // where the pointer is, the hook hearing nothing.
+  void FollowPointer();
+  void DoWatchStep(core::HookWatchStep step);
+  // The pointer is not where the hook saw it last.
+  bool PointerMovedUnheard() const;
+  // The hook's handle and installations, for the tests that watch from outside.
+  void PublishHook();
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   fw::TNotifyEvent FindNotifyHandler(std::string_view name) override;
@@ -183,7 +197,8 @@ class TFrmMain : public fw::TForm, private fw::EventBinder {
 
   std::optional<core::DetectionCause> requestedDetection_;
   core::HookWatchdog watchdog_;
-  UINT watchdogInterval_ = kDefaultWatchdogInterval;
+  fw::RawMouseInput rawInput_;
+  bool followPending_ = false;  // the look-up after raw input is on its timer
   int hookLosses_ = 0;
   int logCapacity_ = kDefaultLogCapacity;
 
@@ -197,6 +212,9 @@ extern TFrmMain* FrmMain;
 // What PlayScreenChangeSound does: the system's information sound. Tests replace
 // it to hear a sound that Wine does not play.
 extern std::function<void()> ScreenChangeSound;
+// Whether the foreground window outranks this process (its input then never
+// reaches the hook); Wine has no integrity levels, so tests replace it.
+extern std::function<bool()> ForegroundIsHigher;
 // How Label2Click asks the shell to open an address, on a thread of its own (the
 // copy taken at the click); tests replace it.
 extern std::function<void(const wchar_t* address)> ShellOpen;

@@ -48,19 +48,84 @@ SightingsOutcome JudgeSightings(const MonitorSighting& last, std::span<const Mon
   return outcome;
 }
 
-void HookWatchdog::Installed(Point cursor, std::uint64_t hookEvents) {
-  events_ = hookEvents;
-  settled_ = cursor;
+HookJudgement JudgeHook(const HookObservation& seen) {
+  if (seen.hookHeard) return HookJudgement::Healthy;
+  if (!seen.rawInput) return seen.pointerMoved ? HookJudgement::MovedByAnotherProgram : HookJudgement::Silent;
+  return seen.foregroundHigher ? HookJudgement::Elevated : HookJudgement::Lost;
 }
 
-bool HookWatchdog::Tick(Point cursor, std::uint64_t hookEvents, std::optional<Point> hookPoint) {
-  const bool eventsArrived = hookEvents != events_;
+bool ForegroundOutranks(bool foregroundWindow, std::optional<std::uint32_t> foregroundLevel,
+                        std::optional<std::uint32_t> ownLevel) {
+  if (!foregroundWindow) return false;
+  if (!foregroundLevel) return true;
+  return ownLevel && *foregroundLevel > *ownLevel;
+}
+
+void HookWatchdog::Installed(std::uint64_t hookEvents) {
+  state_ = State::Hearing;
   events_ = hookEvents;
-  if (eventsArrived) return false;
-  if (hookPoint && *hookPoint == cursor) return false;
-  if (cursor == settled_) return false;
-  settled_ = cursor;
-  return true;
+}
+
+void HookWatchdog::SilenceStarted(std::uint64_t hookEvents) {
+  if (state_ == State::Hearing) events_ = hookEvents;
+}
+
+HookWatchStep HookWatchdog::SilenceElapsed(std::uint64_t hookEvents, bool pointerMoved) {
+  if (state_ != State::Hearing) return HookWatchStep::None;
+  // No raw input is listened to yet: the hook is silent at worst, never lost here.
+  if (JudgeHook({hookEvents != events_, false, pointerMoved, false}) == HookJudgement::Healthy) {
+    return HookWatchStep::None;
+  }
+  state_ = State::Listening;
+  return HookWatchStep::Listen;
+}
+
+HookWatchStep HookWatchdog::Heard() {
+  if (state_ == State::Hearing) return HookWatchStep::None;
+  state_ = State::Hearing;
+  return HookWatchStep::StopListening;
+}
+
+HookWatchStep HookWatchdog::RawInput(std::uint64_t hookEvents, bool foregroundHigher) {
+  if (state_ == State::Hearing || state_ == State::Grace) return HookWatchStep::None;
+  const HookJudgement judgement = JudgeHook({hookEvents != events_, true, false, foregroundHigher});
+  // The hook may not have run yet for this very input: the grace decides.
+  if (judgement == HookJudgement::Lost) {
+    state_ = State::Grace;
+    return HookWatchStep::StartGrace;
+  }
+  return Judged(judgement);
+}
+
+HookWatchStep HookWatchdog::GraceElapsed(std::uint64_t hookEvents, bool pointerMoved, bool foregroundHigher) {
+  if (state_ != State::Grace) return HookWatchStep::None;
+  return Judged(JudgeHook({hookEvents != events_, true, pointerMoved, foregroundHigher}));
+}
+
+HookWatchStep HookWatchdog::Judged(HookJudgement judgement) {
+  switch (judgement) {
+    case HookJudgement::Healthy:
+      state_ = State::Hearing;
+      return HookWatchStep::StopListening;
+    case HookJudgement::Elevated:
+      state_ = State::Elevated;
+      return HookWatchStep::FollowPointer;
+    case HookJudgement::Lost:
+      // Installed follows, and starts the watch over.
+      return HookWatchStep::Reinstall;
+    case HookJudgement::Silent:
+    case HookJudgement::MovedByAnotherProgram:
+      break;
+  }
+  return HookWatchStep::None;
+}
+
+bool SessionChangeChecksTrayIcon(unsigned wtsCode) {
+  constexpr unsigned kConsoleConnect = 0x1;  // WTS_CONSOLE_CONNECT
+  constexpr unsigned kRemoteConnect = 0x3;   // WTS_REMOTE_CONNECT
+  constexpr unsigned kLogon = 0x5;           // WTS_SESSION_LOGON
+  constexpr unsigned kUnlock = 0x8;          // WTS_SESSION_UNLOCK
+  return wtsCode == kConsoleConnect || wtsCode == kRemoteConnect || wtsCode == kLogon || wtsCode == kUnlock;
 }
 
 }  // namespace dorvane::core

@@ -11,12 +11,6 @@
 
 namespace dorvane::core {
 
-struct Point {
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-  friend constexpr bool operator==(const Point&, const Point&) = default;
-};
-
 // What tells one monitor from another whatever number a rebuilt monitor list gives
 // it: the system's handle and, for a system that hands out new handles when the
 // display configuration changes, the monitor's rectangle.
@@ -42,8 +36,8 @@ enum class DetectionCause {
   // Looked up again because the monitor list was rebuilt: numbers may have been
   // given anew, so a new number alone is no change of monitor.
   ListRebuilt,
-  // Looked up again after the hook was installed anew (it had been lost, or the
-  // system resumed): the moves in between went unseen, so nothing is heard.
+  // Looked up again after moves went unseen (the hook was installed anew after a
+  // loss, or the system resumed): nothing is heard for them.
   HookReinstalled,
 };
 
@@ -91,27 +85,95 @@ bool HookEventWakesLoop(unsigned message, bool crossing, bool positionTimerRunni
 // and the last line is not the one selected (the user selected another).
 bool LogSelectionMoves(bool logging, bool linesAdded, bool eventsArrived, bool lastLineSelected);
 
-// Notices a low-level hook that no longer receives events: the system removes a
-// hook without notice when it answers too late, and some session changes drop
-// hooks. Asked at the ticks of a timer. At a tick the hook is taken for lost when
-//   - no hook event arrived since the previous tick, and
-//   - the pointer is not where the hook saw it last, and
-//   - the pointer is not where it was when the hook was installed or last taken
-//     for lost.
-// A pointer that moves while the hook works brings events; a pointer that is still
-// stays where the hook saw it. The last rule keeps a pointer moved by a program
-// (SetCursorPos reaches no hook) from costing more than one reinstallation.
+// Watches a low-level hook that may stop receiving events without notice: the
+// system removes a hook that answered too late, some session changes drop hooks,
+// and input aimed at a window of a process of a higher integrity level never
+// reaches a hook of a normal process. Nothing is asked at intervals: a pointer at
+// rest wakes nothing.
+//
+// Once the hook has been silent for kHookSilenceMs, the device's own reports (raw
+// input) are listened to; the hook's next event ends the listening, so a mouse in
+// use costs nothing more. Raw input that the hook does not follow within
+// kHookGraceMs means the hook is lost, unless the foreground window outranks this
+// process. A pointer moved by another program (SetCursorPos) brings neither hook
+// events nor raw input on any system: it is never taken for a loss.
+
+inline constexpr std::uint64_t kHookSilenceMs = 2000;
+// The system may queue the raw report before it calls the hook, and both threads
+// wake together: the hook gets this long to be heard.
+inline constexpr std::uint64_t kHookGraceMs = 150;
+// While the foreground outranks this process, the pointer's monitor is looked up
+// this long after raw input, once for a burst, and after the pointer has moved.
+inline constexpr std::uint64_t kFollowPointerMs = 30;
+
+// What is known about the hook when it is judged.
+struct HookObservation {
+  bool hookHeard = false;         // the hook had an event since its silence began
+  bool rawInput = false;          // the device reported input meanwhile
+  bool pointerMoved = false;      // the pointer is not where the hook saw it last
+  bool foregroundHigher = false;  // see ForegroundOutranks
+};
+
+enum class HookJudgement {
+  Healthy,                // the hook hears
+  Silent,                 // nothing happened: no input, or none that reaches this session
+  MovedByAnotherProgram,  // the pointer moved, but no device reported it
+  Elevated,               // input went to a window the hook may not see
+  Lost,                   // the device reported input that the hook missed
+};
+
+HookJudgement JudgeHook(const HookObservation& seen);
+
+// Whether the foreground window belongs to a process that outranks this one, so
+// that the hook's silence is expected. No foreground window (the lock screen, the
+// secure desktop, a desktop switch) is not higher: no input reaches the program
+// then, and nothing is judged. A process whose level cannot be read (its token
+// cannot be opened for a query) counts as higher: a normal process can read any
+// process's level at or below its own. `ownLevel` unknown compares with nothing.
+bool ForegroundOutranks(bool foregroundWindow, std::optional<std::uint32_t> foregroundLevel,
+                        std::optional<std::uint32_t> ownLevel);
+
+// What the window does after a step of the watchdog.
+enum class HookWatchStep {
+  None,
+  Listen,         // register for raw input
+  StopListening,  // unregister, and forget a grace or a pending look-up
+  StartGrace,     // a one-shot timer of kHookGraceMs, then GraceElapsed
+  FollowPointer,  // a one-shot timer of kFollowPointerMs, then look the monitor up
+  Reinstall,      // install the hook again, then Installed
+};
+
+// The watchdog's states, driven by one-shot timers and by events only.
 class HookWatchdog {
  public:
-  // The hook was installed with the pointer at `cursor`, after `hookEvents` events.
-  void Installed(Point cursor, std::uint64_t hookEvents);
-  // One tick: where the pointer is, how many events the hook has had in all, and
-  // the point of its last event (none before the first). True: the hook is lost.
-  bool Tick(Point cursor, std::uint64_t hookEvents, std::optional<Point> hookPoint);
+  // The hook was installed, at start or again, after `hookEvents` events in all;
+  // the window stops listening and starts the silence timer.
+  void Installed(std::uint64_t hookEvents);
+  // The silence timer was started, the hook having had `hookEvents` events.
+  void SilenceStarted(std::uint64_t hookEvents);
+  // The silence timer went off: Listen when the hook had no event since it started.
+  HookWatchStep SilenceElapsed(std::uint64_t hookEvents, bool pointerMoved);
+  // The hook's events reached the window.
+  HookWatchStep Heard();
+  // Raw input arrived.
+  HookWatchStep RawInput(std::uint64_t hookEvents, bool foregroundHigher);
+  // The grace started by StartGrace is over.
+  HookWatchStep GraceElapsed(std::uint64_t hookEvents, bool pointerMoved, bool foregroundHigher);
+
+  bool Listening() const { return state_ != State::Hearing; }
+  // Whether raw input is judged now (not while a grace runs, nor while not listening).
+  bool AwaitsRawInput() const { return state_ == State::Listening || state_ == State::Elevated; }
+  bool FollowingPointer() const { return state_ == State::Elevated; }
 
  private:
-  std::uint64_t events_ = 0;
-  Point settled_{};
+  enum class State { Hearing, Listening, Grace, Elevated };
+  HookWatchStep Judged(HookJudgement judgement);
+  State state_ = State::Hearing;
+  std::uint64_t events_ = 0;  // the hook's events when its silence began
 };
+
+// Session changes after which the tray icon is put back if the shell lost it:
+// unlock, a console or remote connection, a log-on. (WTS_* codes.)
+bool SessionChangeChecksTrayIcon(unsigned wtsCode);
 
 }  // namespace dorvane::core

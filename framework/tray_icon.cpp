@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "core/tracking.h"
 #include "framework/application.h"
 #include "framework/forms.h"
 #include "framework/image_list.h"
@@ -289,6 +290,12 @@ bool TJvTrayIcon::WndProc(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& r
   if (message == TaskbarCreated() && TaskbarCreated() != 0) {
     // The shell forgot every icon; ours comes back with its current image.
     shown_ = false;
+    if (active_) Request(Pending::Add);
+  } else if ((message == WM_WTSSESSION_CHANGE && core::SessionChangeChecksTrayIcon(static_cast<unsigned>(wParam))) ||
+             (message == WM_POWERBROADCAST && (wParam == PBT_APMRESUMEAUTOMATIC || wParam == PBT_APMRESUMESUSPEND))) {
+    // Back from a lock, a remote connection or sleep: a shell that lost the icon
+    // meanwhile does not always say so. A change tells whether it is still there;
+    // only a refused change adds it again.
     if (active_) Request(Pending::Add);
   } else if (message == WM_QUERYENDSESSION) {
     if (shown_) Request(Pending::Remove);

@@ -2,7 +2,8 @@
 // The notification-area icon. It shows the image of the list that IconIndex names
 // (the application icon when the index names none), opens its menu on a click,
 // reports double clicks, hides the application when the main window is minimised,
-// and comes back when the shell restarts. Refused shell requests are tried again
+// and comes back when the shell restarts or lost it during a lock, a remote
+// session or sleep. Refused shell requests are tried again
 // from the message loop, and so are image changes while the main window shows.
 
 #include <windows.h>

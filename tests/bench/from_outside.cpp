@@ -1,7 +1,7 @@
 // Measures the real Dorvane.exe from outside, against small programs that do the
 // least a program of its kind must do.
 //
-//   bench_outside.exe hook|change|startup|executable
+//   bench_outside.exe hook|change|startup|rest|executable
 //
 // Environment: DORVANE_EXE (the program), BENCH_FLOOR_HOOK (bench_floor_hook.exe),
 // BENCH_MINIMAL_WINDOW (bench_minimal_window.exe), BENCH_LIKE_PROGRAM
@@ -12,6 +12,7 @@
 #include <winternl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -850,6 +851,151 @@ int Executable() {
   return 0;
 }
 
+// --- 7. the program at rest ---------------------------------------------------------
+//
+// The pointer still for a minute, as the system sees the program from outside:
+// the context switches of all its threads (Linux's count for each of the Wine
+// process's threads: each one a wait that ended, or a thread pre-empted) and its
+// CPU time, window shown, then hidden in the tray. Beside it, over the same
+// seconds, the floor: a program with a window, a low-level mouse hook and a
+// message loop, its window shown and then hidden alike. Both had the same input
+// before the rest, so both hooks were heard, and whatever the program arms when
+// input stops has had its chance to run out.
+
+// A pattern for pgrep that matches the command line Wine shows for a program
+// started from the file `path` (Unix or Windows, as the environment gives it),
+// whatever its separators, and not the command line of a shell that holds the
+// pattern itself. The whole path tells this run's programs from the same programs
+// of other sessions on the machine.
+std::string CommandLinePattern(const char* variable) {
+  const char* path = std::getenv(variable);
+  if (path == nullptr || *path == '\0') throw std::runtime_error(std::string(variable) + " is not set");
+  std::string pattern = path;
+  if (pattern.size() > 2 && pattern[1] == ':') pattern.erase(0, 2);
+  while (!pattern.empty() && (pattern[0] == '/' || pattern[0] == '\\')) pattern.erase(0, 1);
+  for (char& c : pattern) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '.';
+  }
+  if (pattern.empty()) throw std::runtime_error(std::string(variable) + " names no file");
+  return "[" + pattern.substr(0, 1) + "]" + pattern.substr(1);
+}
+
+// The context switches so far of every thread of each Wine process whose command
+// line matches `patterns[i]`, summed per pattern, read on the Unix side. (The Wine
+// processes' own /proc entries other than their threads' status cannot be read;
+// no double quote: the command travels inside one.)
+std::vector<double> ContextSwitches(const std::vector<std::string>& patterns) {
+  const std::string file = "/tmp/dorvane-bench-switches-" + std::to_string(GetCurrentProcessId());
+  // A Unix program started from Wine sees Wine's PATH.
+  std::string command = "PATH=/usr/bin:/bin; : >" + file + ".part;";
+  for (const std::string& pattern : patterns) {
+    command += " n=0; for p in $(pgrep -f '" + pattern + "'); do"
+               " for t in /proc/$p/task/*/status; do"
+               " n=$((n + $(awk '/^(non)?voluntary_ctxt_switches/ {s += $2} END {print s + 0}' $t)));"
+               " done; done; echo $n >>" + file + ".part;";
+  }
+  // Wine does not wait for a Unix program it started: the counts appear whole, in one step.
+  command += " mv " + file + ".part " + file;
+  std::string windowsFile = "Z:" + file;
+  std::replace(windowsFile.begin(), windowsFile.end(), '/', '\\');
+  DeleteFileA(windowsFile.c_str());
+  if (e2e::RunUnixShell(command) != 0) throw std::runtime_error("cannot count context switches");
+  if (!e2e::WaitFor(10000, [&] { return GetFileAttributesA(windowsFile.c_str()) != INVALID_FILE_ATTRIBUTES; })) {
+    throw std::runtime_error("the context switches were not counted");
+  }
+  std::ifstream in(windowsFile);
+  std::vector<double> counts;
+  double count = 0;
+  while (in >> count) counts.push_back(count);
+  in.close();
+  DeleteFileA(windowsFile.c_str());
+  if (counts.size() != patterns.size()) throw std::runtime_error("the context switches could not be read");
+  return counts;
+}
+
+struct RestBlock {
+  double seconds = 0;
+  std::array<double, 2> switches{};  // the program, the floor
+  std::array<double, 2> cpu{};       // milliseconds
+};
+
+RestBlock RestFor(int milliseconds, DWORD program, DWORD floor) {
+  static const std::vector<std::string> patterns = {CommandLinePattern("DORVANE_EXE"),
+                                                    CommandLinePattern("BENCH_FLOOR_HOOK")};
+  RestBlock block;
+  const std::vector<double> before = ContextSwitches(patterns);
+  // A running process has switched context before: none counted is none found.
+  if (before[0] <= 0 || before[1] <= 0) throw std::runtime_error("a program's threads were not found");
+  const std::array<double, 2> cpuBefore{ProcessCpuMilliseconds(program), ProcessCpuMilliseconds(floor)};
+  const ULONGLONG start = GetTickCount64();
+  Sleep(static_cast<DWORD>(milliseconds));
+  const std::vector<double> after = ContextSwitches(patterns);
+  block.seconds = static_cast<double>(GetTickCount64() - start) / 1000.0;
+  for (std::size_t i = 0; i < 2; ++i) {
+    block.switches[i] = after[i] - before[i];
+    block.cpu[i] = (i == 0 ? ProcessCpuMilliseconds(program) : ProcessCpuMilliseconds(floor)) - cpuBefore[i];
+  }
+  return block;
+}
+
+int AtRest() {
+  const bool quick = std::getenv("BENCH_QUICK") != nullptr;
+  const int kQuietBefore = quick ? 5000 : 60000;
+  const int kBlock = quick ? 10000 : 60000;
+  const std::wstring floorExe = WindowsPath("BENCH_FLOOR_HOOK");
+  SetCursorPos(kRowStart.x, kRowStart.y);
+
+  const wchar_t* readyName = L"DorvaneBenchFloorReady";
+  Event ready(readyName);
+  ChildProcess floor(L"\"" + floorExe + L"\" " + readyName + L" window");
+  HANDLE waits[2] = {ready.get(), floor.Process()};
+  if (WaitForMultipleObjects(2, waits, FALSE, 10000) != WAIT_OBJECT_0) {
+    throw std::runtime_error("the floor hook did not start");
+  }
+  const HWND floorWindow = AwaitShownWindow(floor);
+  Program program;
+  HWND main = program.MainWindow();
+  Sleep(1000);
+  // The same last input for both: moves that both hooks see, then nothing.
+  for (int i = 1; i <= 20; ++i) {
+    INPUT input = input::AbsoluteMove(POINT{kRowStart.x + i * 10, kRowStart.y});
+    SendInput(1, &input, sizeof input);
+    Sleep(10);
+  }
+  const auto installs = [&] { return reinterpret_cast<std::uintptr_t>(GetPropW(main, L"Dorvane.HookInstalls")); };
+  const std::uintptr_t installsBefore = installs();
+  Sleep(static_cast<DWORD>(kQuietBefore));
+  const RestBlock shown = RestFor(kBlock, program.ProcessId(), floor.ProcessId());
+
+  // Hiding is no input: the rest goes on.
+  PostMessageW(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  ShowWindow(floorWindow, SW_HIDE);
+  Sleep(3000);
+  if (IsWindowVisible(main)) throw std::runtime_error("minimising did not hide the window");
+  const RestBlock hidden = RestFor(kBlock, program.ProcessId(), floor.ProcessId());
+  if (installs() != installsBefore) throw std::runtime_error("the hook was installed again at rest");
+  if (program.CloseAndWait() != 0) throw std::runtime_error("the program did not end cleanly");
+  if (!floor.Quit()) throw std::runtime_error("the floor hook did not end");
+
+  const std::string after = Format("from %.0f s after the last input", kQuietBefore / 1000.0);
+  const auto report = [&](const std::string& where, const RestBlock& block) {
+    const double programRate = block.switches[0] / block.seconds;
+    const double floorRate = block.switches[1] / block.seconds;
+    Row("7", "at rest, " + where + ", " + after +
+                 ": context switches a second, all threads, vs a program with a window, a low-level hook and a "
+                 "message loop",
+        Format("%+.2f (%.2f / %.2f, over %.0f s)", programRate - floorRate, programRate, floorRate, block.seconds),
+        "<= +0.30", Verdict(programRate - floorRate <= 0.3));
+    Row("7", "at rest, " + where + ": CPU time a minute, all threads, vs that program",
+        Format("%.0f vs %.0f ms (in 10 ms clock ticks)", block.cpu[0] * 60 / block.seconds,
+               block.cpu[1] * 60 / block.seconds),
+        "report", "info");
+  };
+  report("window shown", shown);
+  report("hidden in the tray", hidden);
+  return 0;
+}
+
 }  // namespace
 }  // namespace dorvane::bench
 
@@ -859,5 +1005,6 @@ int main(int argc, char** argv) {
                  {{"hook", &HookEndToEnd},
                   {"change", &ChangeEndToEnd},
                   {"startup", &StartUpTime},
+                  {"rest", &AtRest},
                   {"executable", &Executable}});
 }

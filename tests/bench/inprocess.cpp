@@ -2,7 +2,7 @@
 // callback called directly with synthetic events, against the floor that any
 // low-level mouse hook pays.
 //
-//   bench_inprocess.exe hook|change|log|resources|rest|idle
+//   bench_inprocess.exe hook|change|log|resources|idle
 //
 // Between two events the message loop runs untimed, as it does between two
 // movements of a real mouse, so each event meets the state a real one would.
@@ -462,12 +462,7 @@ int Resources() {
   return 0;
 }
 
-// --- 7. the program at rest ------------------------------------------------------
-//
-// What the watchdog costs while nothing happens: the pointer is still, the window
-// shown, and the user-interface thread waits for messages. Counted are the times
-// that thread wakes, its CPU time and the process's, with the watchdog and without
-// it, in alternated blocks.
+// --- the user-interface thread waiting for messages ---------------------------------
 
 // The CPU time of the calling thread in milliseconds (nanoseconds under Wine: see
 // ThreadCpuNanoseconds). Negative when it cannot be read.
@@ -506,52 +501,6 @@ void Rest(int milliseconds, RestFigures& figures) {
   figures.processCpu += ProcessCpuMilliseconds() - processBefore;
 }
 
-int AtRest() {
-  SetCursorPos(300, 300);
-  ShownProgram shown;
-  app::TFrmMain& form = shown.form;
-  const bool quick = std::getenv("BENCH_QUICK") != nullptr;
-  const int kBlock = quick ? 5000 : 60000;
-  const int kRounds = 2;  // two blocks of each, a minute each in the full run
-  std::array<RestFigures, 2> figures{};  // [0] without the watchdog, [1] with it
-  const int losses = form.HookLosses();
-  std::string blocks;
-  for (int round = 0; round < kRounds; ++round) {
-    for (int k = 0; k < 2; ++k) {
-      const int watchdog = (k + round) % 2;
-      form.SetWatchdogInterval(watchdog ? app::TFrmMain::kDefaultWatchdogInterval : 0);
-      PumpMessages(500);
-      RestFigures block;
-      Rest(kBlock, block);
-      RestFigures& sum = figures[static_cast<std::size_t>(watchdog)];
-      sum.seconds += block.seconds;
-      sum.wakes += block.wakes;
-      sum.threadCpu += block.threadCpu;
-      sum.processCpu += block.processCpu;
-      blocks += (watchdog ? "on " : "off ") + Format("%.1f ms, ", block.threadCpu * 60 / block.seconds);
-    }
-  }
-  Note("at rest, the user-interface thread's CPU time per minute, block by block: " + blocks.substr(0, blocks.size() - 2));
-  if (form.HookLosses() != losses) {
-    std::fprintf(stderr, "the watchdog took a working hook for lost while the pointer was still\n");
-    return 1;
-  }
-  const RestFigures& off = figures[0];
-  const RestFigures& on = figures[1];
-  Row("7", "at rest: wake-ups of the user-interface thread per second, watchdog on vs off",
-      Format("%.2f vs %.2f (%.0f s each)", on.wakes / on.seconds, off.wakes / off.seconds, on.seconds), "report",
-      "info");
-  if (ThreadCpuMilliseconds() >= 0) {
-    Row("7", "at rest: CPU time of the user-interface thread per minute, watchdog on vs off",
-        Format("%.2f vs %.2f ms", on.threadCpu * 60 / on.seconds, off.threadCpu * 60 / off.seconds), "report",
-        "info");
-  }
-  Row("7", "at rest: process CPU time per minute, all threads, watchdog on vs off",
-      Format("%.0f vs %.0f ms", on.processCpu * 60 / on.seconds, off.processCpu * 60 / off.seconds), "report",
-      "info");
-  return 0;
-}
-
 // --- 8. nothing when idle ----------------------------------------------------------
 //
 // The pointer still, for a block with the window shown and one minimised (to the
@@ -560,14 +509,10 @@ int AtRest() {
 // hook's thread handles none at rest), and for the whole process the CPU time and
 // the context switches of all its threads (Wine's own threads count alike on both
 // sides). The window of the simplest kind is measured twice more, shown, with a
-// timer that wakes it once a second: first doing nothing, the one wake-up a second
-// the program may have above it (the hook's watchdog) at its cheapest; then asking
-// where the pointer is (GetCursorPos) and doing nothing else. The second is the
-// least the watchdog can do: it must ask at every tick, because a pointer that
-// another program moves with SetCursorPos is no input and reaches no low-level
-// hook, so only asking finds it. Under Wine the question is a round trip to the X
-// server and costs about what the wake-up does, so this is the floor the program
-// at rest is held to.
+// timer that wakes it once a second: first doing nothing, then asking where the
+// pointer is (GetCursorPos) and doing nothing else: what a hook watchdog that
+// looks at intervals would cost at its cheapest. The program has no such timer
+// (its watchdog wakes only for input), so both are ceilings it stays well under.
 //
 // A minute's CPU time at rest is tens of milliseconds, and what the machine does
 // meanwhile moves it by as much: the blocks are short and come in rounds, the
@@ -746,6 +691,5 @@ int main(int argc, char** argv) {
                   {"change", &MonitorChange},
                   {"log", &Log},
                   {"resources", &Resources},
-                  {"rest", &AtRest},
                   {"idle", &Idleness}});
 }

@@ -88,7 +88,6 @@ class HookThreadTest : public HookTestBase {};
 TEST_F(HookThreadTest, AnswersTheMouseAtTheUsualSpeedWhileTheWindowIsBusy) {
   ProgramFixture program;
   app::TFrmMain& form = program.Form();
-  form.SetWatchdogInterval(0);  // a busy thread runs no watchdog either; kept out of the figures
   form.ToggleSwitchLogMouseAction->SetChecked(true);
   PumpMessages(100);
 
@@ -288,18 +287,56 @@ TEST_F(HookThreadTest, TheLinkOpensWithoutHoldingTheWindow) {
 
 class WatchdogTest : public HookTestBase {};
 
-// The hook is removed behind the program's back, as Windows does to a hook that
-// answered too late: a move made afterwards onto the other monitor is shown within
-// two seconds, silently, and the hook is back for the moves after it.
-TEST_F(WatchdogTest, AHookRemovedBehindTheProgramsBackIsInstalledAgainAndTheMoveShownWithinTwoSeconds) {
+// Waits, retrieving messages, until the hook has been silent long enough for the
+// program to listen to raw input.
+bool AwaitListening(app::TFrmMain& form) {
+  PumpMessages(static_cast<int>(core::kHookSilenceMs) + 2000, [&] { return form.ListeningForRawInput(); });
+  return form.ListeningForRawInput();
+}
+
+// At rest no timer of the program runs and no raw input is asked for until the
+// hook has been silent; a move ends the listening at once.
+TEST_F(WatchdogTest, ListensToRawInputOnlyAfterTheHooksSilenceAndStopsAtTheNextMove) {
   ProgramFixture program;
   app::TFrmMain& form = program.Form();
-  ASSERT_EQ(form.WatchdogInterval(), 1000u);
+  SendMoveTo(300, 300);
+  PumpMessages(1000, [&] { return form.LabelCurrentMousePosition->Caption() == L"X: 300  Y: 300"; });
+  EXPECT_FALSE(form.ListeningForRawInput()) << "listening while the hook is heard";
+  const ULONGLONG moved = GetTickCount64();
+  ASSERT_TRUE(AwaitListening(form));
+  EXPECT_GE(GetTickCount64() - moved, core::kHookSilenceMs - 100);
+
+  SendMoveTo(400, 300);
+  PumpMessages(1000, [&] { return !form.ListeningForRawInput(); });
+  EXPECT_FALSE(form.ListeningForRawInput());
+  EXPECT_EQ(form.LabelCurrentMousePosition->Caption(), L"X: 400  Y: 300");
+  EXPECT_EQ(form.HookLosses(), 0);
+  // Then nothing at all while the pointer rests: no message for the window.
+  ASSERT_TRUE(AwaitListening(form));
+  MSG message{};
+  const ULONGLONG restStart = GetTickCount64();
+  int messages = 0;
+  while (GetTickCount64() - restStart < 3000) {
+    if (MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT) != WAIT_OBJECT_0) continue;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      messages += message.hwnd == form.Handle();
+      DispatchMessageW(&message);
+    }
+  }
+  EXPECT_EQ(messages, 0) << "the window woke at rest";
+}
+
+// The hook is removed behind the program's back, as Windows does to a hook that
+// answered too late, once the pointer has rested: the next move, onto the other
+// monitor, brings the hook back once and is shown within a second, silently.
+TEST_F(WatchdogTest, AHookRemovedAtRestIsInstalledAgainOnceAtTheNextMove) {
+  ProgramFixture program;
+  app::TFrmMain& form = program.Form();
   const int installs = app::HookHandle.Installs();
   SendMoveTo(300, 300);
   PumpMessages(3000, [&] { return form.LabelCurrentMousePosition->Caption() == L"X: 300  Y: 300"; });
   ASSERT_EQ(form.LabelCurrentMousePosition->Caption(), L"X: 300  Y: 300") << "the hook works at first";
-  PumpMessages(1100);  // a tick has seen those events
+  ASSERT_TRUE(AwaitListening(form));
   EXPECT_EQ(form.HookLosses(), 0);
 
   ASSERT_TRUE(UnhookWindowsHookEx(app::HookHandle.get()));
@@ -308,31 +345,86 @@ TEST_F(WatchdogTest, AHookRemovedBehindTheProgramsBackIsInstalledAgainAndTheMove
   PumpMessages(3000, [&] { return Shows(form, right_); });
   const ULONGLONG shownAfter = GetTickCount64() - moved;
   EXPECT_TRUE(Shows(form, right_));
-  EXPECT_LE(shownAfter, 2000u);
+  EXPECT_LE(shownAfter, 1000u);
   EXPECT_EQ(form.HookLosses(), 1);
   EXPECT_EQ(app::HookHandle.Installs(), installs + 1);
   EXPECT_EQ(program.Sounds(), 0) << "a move the hook missed plays no sound";
   EXPECT_EQ(form.LabelCurrentMousePosition->Caption(), L"X: 300  Y: 300") << "the missed move was not seen";
+  EXPECT_FALSE(form.ListeningForRawInput());
 
   SendMoveTo(400, 500);
   PumpMessages(3000, [&] { return Shows(form, left_); });
   EXPECT_TRUE(Shows(form, left_));
   EXPECT_EQ(form.LabelCurrentMousePosition->Caption(), L"X: 400  Y: 500") << "the new hook sees the moves";
   EXPECT_EQ(program.Sounds(), 1);
+  PumpMessages(500);
   EXPECT_EQ(form.HookLosses(), 1);
   EXPECT_EQ(fw::HandleCounts::Live(fw::HandleKind::Hook), 1);
 }
 
+// Windows never lets input aimed at a window of a higher integrity level reach
+// the hook of a normal process; Wine has no levels, so the foreground is said to
+// be higher and the hook removed, which is what the program sees then. No
+// reinstall: the monitor, its sound and the position follow the raw input. Once
+// the window is no longer in front, the hook's silence is a loss again.
+TEST_F(WatchdogTest, WhileAnElevatedWindowIsInFrontTheRawInputDrivesTheMonitorWithoutReinstalls) {
+  bool higher = true;
+  const ScopedOverride<decltype(app::ForegroundIsHigher)> foreground(app::ForegroundIsHigher, [&] { return higher; });
+  ProgramFixture program;
+  app::TFrmMain& form = program.Form();
+  ASSERT_TRUE(Shows(form, left_));
+  const int installs = app::HookHandle.Installs();
+  ASSERT_TRUE(AwaitListening(form));
+  ASSERT_TRUE(UnhookWindowsHookEx(app::HookHandle.get()));
+
+  for (const POINT p : {POINT{2500, 300}, POINT{600, 700}, POINT{3000, 900}}) {
+    SendMoveTo(p.x, p.y);
+    const int expected = MonitorNumberAt(p.x, p.y);
+    PumpMessages(1500, [&] { return Shows(form, expected); });
+    EXPECT_TRUE(Shows(form, expected)) << p.x;
+    EXPECT_EQ(form.LabelCurrentMousePosition->Caption(), fw::Widen(core::PositionText(p.x, p.y)));
+  }
+  PumpMessages(500);
+  EXPECT_EQ(program.Sounds(), 3) << "each crossing is a real one";
+  EXPECT_EQ(app::HookHandle.Installs(), installs);
+  EXPECT_EQ(form.HookLosses(), 0);
+
+  higher = false;
+  SendMoveTo(2600, 300);
+  PumpMessages(1500, [&] { return app::HookHandle.Installs() == installs + 1; });
+  EXPECT_EQ(app::HookHandle.Installs(), installs + 1);
+  EXPECT_EQ(form.HookLosses(), 1);
+}
+
+// Moves by SetCursorPos reach no hook and no raw input, on Windows as under Wine:
+// they never count as a lost hook, and the next real move shows its monitor.
+TEST_F(WatchdogTest, MovesByAnotherProgramInstallNothing) {
+  ProgramFixture program;
+  app::TFrmMain& form = program.Form();
+  const int installs = app::HookHandle.Installs();
+  for (int i = 0; i < 20; ++i) {
+    SetCursorPos(i % 2 == 0 ? 2500 : 300, 200 + 20 * i);
+    PumpMessages(200);  // listening starts in the middle of them
+  }
+  EXPECT_TRUE(AwaitListening(form));
+  PumpMessages(500);
+  EXPECT_EQ(app::HookHandle.Installs(), installs);
+  EXPECT_EQ(form.HookLosses(), 0);
+  SendMoveTo(2700, 600);
+  PumpMessages(1500, [&] { return Shows(form, right_); });
+  EXPECT_TRUE(Shows(form, right_));
+  EXPECT_EQ(app::HookHandle.Installs(), installs);
+}
+
 // Ten thousand moves of real input, across the monitors and along them, with rests
-// between runs, while the watchdog looks twenty times a second instead of once:
-// the hook is never taken for lost.
+// between runs long enough for the program to listen to raw input: the hook is
+// never taken for lost.
 TEST_F(WatchdogTest, NeverReinstallsAWorkingHookDuringTenThousandEvents) {
   ProgramFixture program;
   app::TFrmMain& form = program.Form();
-  form.SetWatchdogInterval(50);
   const int installs = app::HookHandle.Installs();
   constexpr int kEvents = 10000;
-  constexpr int kRun = 1000;
+  constexpr int kRun = 2000;
   const std::uint64_t eventsBefore = form.HookEvents();
   std::atomic<int> sent{0};
   std::atomic<bool> resting{false};
@@ -353,17 +445,19 @@ TEST_F(WatchdogTest, NeverReinstallsAWorkingHookDuringTenThousandEvents) {
       sent += kBatch;
       if ((i + kBatch) % kRun == 0) {
         resting = true;
-        Sleep(250);  // the pointer rests: several ticks without events
+        // The pointer rests past the silence: the next run starts with raw input on.
+        Sleep(static_cast<DWORD>(core::kHookSilenceMs) + 300);
         resting = false;
       }
     }
   });
-  // About fifteen seconds on a quiet machine; the deadline only bounds a hang.
+  // About twenty-five seconds on a quiet machine; the deadline only bounds a hang.
   PumpMessages(120000, [&] { return sent.load() == kEvents && !resting.load(); });
   stop = true;
   sender.join();
   ASSERT_EQ(sent.load(), kEvents) << "the input took too long";
   PumpMessages(3000, [&] { return !form.HookEventsPending(); });
+  PumpMessages(static_cast<int>(core::kHookGraceMs) * 2);
   EXPECT_GE(form.HookEvents() - eventsBefore, static_cast<std::uint64_t>(kEvents)) << "every move went through the hook";
   EXPECT_EQ(form.HookLosses(), 0);
   EXPECT_EQ(app::HookHandle.Installs(), installs);
@@ -371,20 +465,21 @@ TEST_F(WatchdogTest, NeverReinstallsAWorkingHookDuringTenThousandEvents) {
   EXPECT_TRUE(Shows(form, MonitorNumberAt(last.x, last.y)));
 }
 
-TEST_F(WatchdogTest, AResumeFromSleepInstallsTheHookAgainAndDetectsSilently) {
+// After sleep the pointer may have moved unseen: it is looked up, silently. The
+// hook is not installed again: the next input tells whether it survived.
+TEST_F(WatchdogTest, AResumeFromSleepDetectsSilentlyAndLeavesTheHookToTheWatchdog) {
   ProgramFixture program;
   app::TFrmMain& form = program.Form();
-  form.SetWatchdogInterval(0);
   ASSERT_TRUE(Shows(form, left_));
   const int installs = app::HookHandle.Installs();
   SetCursorPos(2500, 500);  // moved while asleep: no hook saw it
   SendMessageW(form.Handle(), WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
-  EXPECT_EQ(app::HookHandle.Installs(), installs + 1);
-  EXPECT_TRUE(app::HookHandle);
   EXPECT_TRUE(Shows(form, right_));
   EXPECT_EQ(program.Sounds(), 0);
+  EXPECT_EQ(app::HookHandle.Installs(), installs);
+  SetCursorPos(300, 500);
   SendMessageW(form.Handle(), WM_POWERBROADCAST, PBT_APMPOWERSTATUSCHANGE, 0);
-  EXPECT_EQ(app::HookHandle.Installs(), installs + 1) << "only a resume reinstalls";
+  EXPECT_TRUE(Shows(form, right_)) << "only a resume looks again";
 }
 
 // The system enumerates the monitors in the other order, as after a change of the
@@ -426,7 +521,6 @@ TEST_F(MonitorRebuildTest, AfterARebuildTheMonitorIsDetectedAgainAndSoundsOnlyWh
     SetCursorPos(100, 100);
     ProgramFixture program;
     app::TFrmMain& form = program.Form();
-    form.SetWatchdogInterval(0);
     ASSERT_TRUE(Shows(form, left_));
     const int installs = app::HookHandle.Installs();
     const int builds = fw::Screen->Builds();
@@ -442,7 +536,7 @@ TEST_F(MonitorRebuildTest, AfterARebuildTheMonitorIsDetectedAgainAndSoundsOnlyWh
     PumpMessages(1000, [&] { return Shows(form, expected); });
     EXPECT_TRUE(Shows(form, expected));
     EXPECT_EQ(program.Sounds(), c.sounds);
-    EXPECT_EQ(app::HookHandle.Installs(), installs + (c.rebuild == Rebuild::SessionChange ? 1 : 0));
+    EXPECT_EQ(app::HookHandle.Installs(), installs) << "the watchdog, not the session change, checks the hook";
     // The blocks of Memo2 follow the new order too: block 0 is the right monitor now.
     const std::vector<std::wstring> memo = form.Memo2->Lines();
     ASSERT_EQ(memo.size(), 17u);

@@ -107,6 +107,37 @@ TEST_F(MainWindowTrackingTest, BoundaryColumnsAndSoundFollowTheOption) {
   EXPECT_EQ(program.Sounds(), changes) << "a change with the sound off stays silent";
 }
 
+// Inside the hook the cursor is still where it was before the event: a detection
+// that runs while a crossing is queued reads the old position. The hook's latest
+// event has the last word, whatever the order in which the two arrive.
+TEST_F(MainWindowTrackingTest, ADetectionWhileACrossingIsQueuedShowsTheCrossing) {
+  SetCursorPos(100, 100);
+  ProgramFixture program;
+  app::TFrmMain& form = program.Form();
+  ASSERT_EQ(form.OldMonitorNum(), left_);
+  struct Case {
+    const char* what;
+    std::vector<POINT> queued;  // hook events not yet applied; the cursor stays at (100, 100)
+    int shown;
+  };
+  const Case cases[] = {
+      {"one crossing", {{2500, 500}}, right_},
+      {"there and back", {{2500, 500}, {300, 500}}, left_},
+      {"there, then along", {{2500, 500}, {2600, 500}, {2700, 600}}, right_},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Hook(form, mm::kMove, Event(100, 100));
+    ASSERT_EQ(form.OldMonitorNum(), left_);
+    for (const POINT& p : c.queued) form.MouseEvent(mm::kMove, Event(p.x, p.y));
+    form.UpdateCurrentMonitor();
+    EXPECT_EQ(form.OldMonitorNum(), c.shown);
+    PumpMessages(200);
+    EXPECT_EQ(form.OldMonitorNum(), c.shown) << "after the loop ran";
+    EXPECT_EQ(form.JvTrayIcon->IconIndex(), c.shown);
+  }
+}
+
 TEST_F(MainWindowTrackingTest, SameMonitorChangesNothing) {
   SetCursorPos(100, 100);
   ProgramFixture program;

@@ -263,6 +263,41 @@ TEST_F(TrayTest, TheIconComesBackAfterAShellRestartAndAnEndOfSessionThatWasCance
   EXPECT_EQ(form.JvTrayIcon->ShownIcon(), current);
 }
 
+// Back from a lock, a remote connection or sleep, a shell may have lost the icon
+// without restarting: a change tells, and only a refused one adds it again.
+TEST_F(TrayTest, AfterAnUnlockARemoteConnectionOrSleepTheIconIsPutBackIfTheShellLostIt) {
+  ProgramFixture program(Settings::Fresh, Shell::AsSet);
+  app::TFrmMain& form = program.Form();
+  PumpMessages(0);
+  ASSERT_TRUE(form.JvTrayIcon->Shown());
+  struct Case {
+    const char* what;
+    UINT message;
+    WPARAM wParam;
+    bool lost;  // the shell refuses the change
+    int changes, adds;
+  };
+  const Case cases[] = {
+      {"unlocked, icon kept", WM_WTSSESSION_CHANGE, 8 /* WTS_SESSION_UNLOCK */, false, 1, 0},
+      {"unlocked, icon lost", WM_WTSSESSION_CHANGE, 8, true, 1, 1},
+      {"remote session connected, icon lost", WM_WTSSESSION_CHANGE, 3 /* WTS_REMOTE_CONNECT */, true, 1, 1},
+      {"locked: nothing asked", WM_WTSSESSION_CHANGE, 7 /* WTS_SESSION_LOCK */, true, 0, 0},
+      {"resumed, icon lost", WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, true, 1, 1},
+      {"power status: nothing asked", WM_POWERBROADCAST, PBT_APMPOWERSTATUSCHANGE, true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int changes = Count(NIM_MODIFY);
+    const int adds = Count(NIM_ADD);
+    refusals_ = c.lost ? 1 : 0;
+    SendMessageW(form.JvTrayIcon->Handle(), c.message, c.wParam, 1);
+    refusals_ = 0;
+    EXPECT_EQ(Count(NIM_MODIFY) - changes, c.changes);
+    EXPECT_EQ(Count(NIM_ADD) - adds, c.adds);
+    EXPECT_TRUE(form.JvTrayIcon->Shown());
+  }
+}
+
 TEST_F(TrayTest, AnEndOfSessionCancelledWhileItsRemovalWaitsForARetryKeepsTheIcon) {
   ProgramFixture program(Settings::Fresh, Shell::AsSet);
   app::TFrmMain& form = program.Form();

@@ -1,0 +1,50 @@
+#include "framework/integrity.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "framework/handles.h"
+
+namespace dorvane::fw {
+namespace {
+
+std::optional<std::uint32_t> TokenLevel(HANDLE process) noexcept {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(process, TOKEN_QUERY, &token)) return std::nullopt;
+  const UniqueKernelObject owned(token);
+  DWORD size = 0;
+  GetTokenInformation(token, TokenIntegrityLevel, nullptr, 0, &size);
+  if (size < sizeof(TOKEN_MANDATORY_LABEL)) return std::nullopt;
+  try {
+    std::vector<unsigned char> buffer(size);
+    if (!GetTokenInformation(token, TokenIntegrityLevel, buffer.data(), size, &size)) return std::nullopt;
+    const auto* label = reinterpret_cast<const TOKEN_MANDATORY_LABEL*>(buffer.data());
+    const PUCHAR count = GetSidSubAuthorityCount(label->Label.Sid);
+    if (count == nullptr || *count == 0) return std::nullopt;
+    return static_cast<std::uint32_t>(*GetSidSubAuthority(label->Label.Sid, *count - 1u));
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+ForegroundIntegrity ReadForegroundIntegrity() noexcept {
+  ForegroundIntegrity read;
+  read.ownLevel = TokenLevel(GetCurrentProcess());
+  HWND foreground = GetForegroundWindow();
+  if (foreground == nullptr) return read;
+  read.window = true;
+  DWORD processId = 0;
+  GetWindowThreadProcessId(foreground, &processId);
+  if (processId == GetCurrentProcessId()) {
+    read.level = read.ownLevel;
+    return read;
+  }
+  const UniqueKernelObject process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+  if (process) read.level = TokenLevel(process.get());
+  return read;
+}
+
+}  // namespace dorvane::fw
