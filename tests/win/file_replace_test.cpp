@@ -22,11 +22,7 @@ namespace {
 class FileReplaceTest : public testing::Test {
  protected:
   void SetUp() override {
-    wchar_t temp[MAX_PATH + 1] = {};
-    GetTempPathW(MAX_PATH, temp);
-    folder_ = std::wstring(temp) + L"dorvane-replace-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-              std::to_wstring(GetTickCount64());
-    CreateDirectoryW(folder_.c_str(), nullptr);
+    folder_ = NewTemporaryFolder(L"dorvane-replace");
     path_ = folder_ + L"\\Dorvane.ini";
   }
   void TearDown() override { RemoveAll(folder_); }
@@ -42,8 +38,8 @@ class FileReplaceTest : public testing::Test {
   std::wstring path_;
 };
 
-const std::string kOriginal = "[FrmMain]\r\nFormVersion=0\r\nToggleSwitchLogMouseAction_Checked=TRUE\r\n\r\n";
-const std::string kChanged = "[FrmMain]\r\nFormVersion=0\r\nToggleSwitchLogMouseAction_Checked=FALSE\r\n\r\n";
+const std::string& kOriginal = kSettingsBefore;
+const std::string& kChanged = kSettingsAfter;
 
 // A file marked read-only is refused, whatever the system would let a rename do
 // (Wine renames over it), and keeps its bytes and its mark; the user's other

@@ -19,11 +19,7 @@ using StoragePtr = std::unique_ptr<Storage, fw::ComponentDeleter>;
 class IniStorageTest : public testing::Test {
  protected:
   void SetUp() override {
-    wchar_t temp[MAX_PATH + 1] = {};
-    GetTempPathW(MAX_PATH, temp);
-    folder_ = std::wstring(temp) + L"dorvane-ini-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-              std::to_wstring(GetTickCount64());
-    CreateDirectoryW(folder_.c_str(), nullptr);
+    folder_ = NewTemporaryFolder(L"dorvane-ini");
     path_ = folder_ + L"\\Dorvane.ini";
   }
   void TearDown() override {

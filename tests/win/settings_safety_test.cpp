@@ -106,11 +106,7 @@ void RemoveTree(const std::wstring& folder) {
 class SettingsSafetyTest : public testing::Test {
  protected:
   void SetUp() override {
-    wchar_t temp[MAX_PATH + 1] = {};
-    GetTempPathW(MAX_PATH, temp);
-    root_ = std::wstring(temp) + L"dorvane-safety-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-            std::to_wstring(GetTickCount64());
-    CreateDirectoryW(root_.c_str(), nullptr);
+    root_ = NewTemporaryFolder(L"dorvane-safety");
     UseFolders(L"first");
   }
   void TearDown() override { RemoveTree(root_); }
@@ -147,8 +143,8 @@ class SettingsSafetyTest : public testing::Test {
   std::wstring path_;
 };
 
-const std::string kOriginal = "[FrmMain]\r\nFormVersion=0\r\nToggleSwitchLogMouseAction_Checked=TRUE\r\n\r\n";
-const std::string kChanged = "[FrmMain]\r\nFormVersion=0\r\nToggleSwitchLogMouseAction_Checked=FALSE\r\n\r\n";
+const std::string& kOriginal = kSettingsBefore;
+const std::string& kChanged = kSettingsAfter;
 
 // Each case sets up the settings path, then a store opens it, saves the user's
 // change of an option and is destroyed, as a run of the program does; then the

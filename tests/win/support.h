@@ -109,6 +109,23 @@ inline std::vector<std::wstring> Listing(const std::wstring& folder) {
 
 using Names = std::vector<std::wstring>;
 
+// A new folder under the temporary folder, its name made of `prefix`, the process
+// and the moment, so that no two tests share one.
+inline std::wstring NewTemporaryFolder(const std::wstring& prefix) {
+  wchar_t temp[MAX_PATH + 1] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring folder = std::wstring(temp) + prefix + L"-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                              std::to_wstring(GetTickCount64());
+  CreateDirectoryW(folder.c_str(), nullptr);
+  return folder;
+}
+
+// Two settings files as saves write them, which differ in one option.
+inline const std::string kSettingsBefore =
+    "[FrmMain]\r\nFormVersion=0\r\nToggleSwitchLogMouseAction_Checked=TRUE\r\n\r\n";
+inline const std::string kSettingsAfter =
+    "[FrmMain]\r\nFormVersion=0\r\nToggleSwitchLogMouseAction_Checked=FALSE\r\n\r\n";
+
 // Makes the settings store's file steps fail for the life of the object: `error`
 // gives, for each step about to run, the error it fails with (ERROR_SUCCESS lets
 // it run). The previous answer comes back at the end.
