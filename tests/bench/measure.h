@@ -210,15 +210,16 @@ inline double ThreadCpuNanoseconds() {
   return static_cast<double>(cycles) * nanosecondsPerCycle;
 }
 
-// The CPU time and the wake-ups of all the threads of this process so far. Under
-// Wine, Linux's account of the process (getrusage: CPU time in microseconds, and
-// the voluntary context switches, each a wait that ended); elsewhere the CPU time
-// only, in the system's clock ticks, and no count of wake-ups (negative).
+// The CPU time and the context switches of all the threads of this process so far.
+// Under Wine, Linux's account of the process (getrusage: CPU time in microseconds,
+// and the voluntary context switches, each a wait that ended, plus the others, each
+// a thread pre-empted); elsewhere the CPU time only, in the system's clock ticks, and
+// no count of context switches (negative).
 // (A /proc file opened through Wine's Z: drive is opened by the Wine server:
 // /proc/self there is the server, not this process.)
 struct ProcessUsage {
   double cpuMilliseconds = -1;
-  double wakeUps = -1;
+  double contextSwitches = -1;
 };
 
 inline ProcessUsage ProcessUsageNow() {
@@ -226,14 +227,14 @@ inline ProcessUsage ProcessUsageNow() {
   if (UnderWine()) {
     struct {
       long long userSeconds, userMicroseconds, systemSeconds, systemMicroseconds;
-      long long counts[14];  // ru_maxrss ... ru_nivcsw; ru_nvcsw is the 13th
+      long long counts[14];  // ru_maxrss ... ru_nivcsw; ru_nvcsw and ru_nivcsw are the last two
     } usage{};
     long long result = 98;  // getrusage
     __asm__ volatile("syscall" : "+a"(result) : "D"(0LL /* RUSAGE_SELF */), "S"(&usage) : "rcx", "r11", "memory");
     if (result != 0) return {};
     return {static_cast<double>(usage.userSeconds + usage.systemSeconds) * 1e3 +
                 static_cast<double>(usage.userMicroseconds + usage.systemMicroseconds) / 1e3,
-            static_cast<double>(usage.counts[12])};
+            static_cast<double>(usage.counts[12] + usage.counts[13])};
   }
 #endif
   FILETIME created{}, exited{}, kernel{}, user{};
