@@ -223,7 +223,7 @@ extern std::function<void(const wchar_t* address)> ShellOpen;
 extern fw::MouseHookThread HookHandle;
 
 // The hook procedure; it runs on HookHandle's thread.
-LRESULT CALLBACK LowLevelMouseCallback(int nCode, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK LowLevelMouseCallback(int nCode, WPARAM wParam, LPARAM lParam) noexcept;
 
 // Makes every class of the window definitions known to the loader.
 void RegisterProgramClasses();

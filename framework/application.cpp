@@ -156,7 +156,7 @@ void TApplication::ShutDown() {
   DestroyComponents();
 }
 
-LRESULT CALLBACK TApplication::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK TApplication::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
   try {
     if (Application != nullptr) {
       // By index, each called through a copy: a handler may remove itself or

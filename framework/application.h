@@ -75,7 +75,7 @@ class TApplication : public TComponent {
   void QueueException(std::exception_ptr error);
 
  private:
-  static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
   void ShowQueuedExceptions();
   void AfterCreation(TComponent* component);
 
