@@ -201,7 +201,7 @@ void TFrmMain::FormCreate(fw::TComponent*) {
   Memo2->Clear();
   ListBoxLogAction->Clear();
   inbox_.window.store(Handle());
-  fw::Screen->AddRebuildListener(this, [this](fw::RebuildReason reason) { OnMonitorsRebuilt(reason); });
+  monitorsRebuilt_ = fw::Screen->SubscribeRebuild([this](fw::RebuildReason reason) { OnMonitorsRebuilt(reason); });
   if (!HookHandle.Running()) BeginHook();
   HookHandle.AwaitStarted();
   // From here on the hook's events reach this form; where the pointer is now is
@@ -223,7 +223,7 @@ void TFrmMain::FormDestroy(fw::TComponent*) {
     RemovePropW(Handle(), kHookProperty);
     RemovePropW(Handle(), kHookInstallsProperty);
   }
-  if (fw::Screen != nullptr) fw::Screen->RemoveRebuildListener(this);
+  monitorsRebuilt_.Unsubscribe();
 }
 
 void TFrmMain::Label2Click(fw::TComponent*) {

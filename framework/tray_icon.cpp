@@ -63,16 +63,16 @@ TJvTrayIcon::TJvTrayIcon(TComponent* owner) : TComponent(owner) {
     throw std::runtime_error("Cannot create the tray icon before the application's window");
   }
   window_ = Application->Handle();
-  Application->AddMessageHandler(this, [this](UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  messages_ = Application->SubscribeMessages([this](UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     return WndProc(message, wParam, lParam, result);
   });
 }
 
 TJvTrayIcon::~TJvTrayIcon() {
-  if (Application != nullptr) {
-    Application->RemoveMinimizeListener(this);
-    Application->RemoveMessageHandler(this);
-  }
+  // First: the shell's answer to the removal below may bring messages to the
+  // application's window, which must no longer reach this half-destroyed icon.
+  messages_.Unsubscribe();
+  minimize_.Unsubscribe();
   KillTimer(window_, kTrayIconClickTimer);
   KillTimer(window_, kTrayIconRetryTimer);
   if (shown_) {
@@ -82,7 +82,7 @@ TJvTrayIcon::~TJvTrayIcon() {
 }
 
 void TJvTrayIcon::Loaded() {
-  if (Application != nullptr) Application->AddMinimizeListener(this, [this] { HideApplication(); });
+  if (Application != nullptr) minimize_ = Application->SubscribeMinimize([this] { HideApplication(); });
   if (active_) Request(Pending::Add);
 }
 

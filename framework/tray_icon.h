@@ -11,6 +11,7 @@
 
 #include <functional>
 
+#include "core/listeners.h"
 #include "framework/component.h"
 #include "framework/handles.h"
 #include "framework/messages.h"
@@ -97,6 +98,8 @@ class TJvTrayIcon : public TComponent {
   POINT clickAt_{};
   bool releaseEndsDoubleClick_ = false;
   mutable UniqueIcon applicationIcon_;
+  core::Subscription messages_;
+  core::Subscription minimize_;
 };
 
 }  // namespace dorvane::fw
