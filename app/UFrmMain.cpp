@@ -201,7 +201,7 @@ void TFrmMain::FormCreate(fw::TComponent*) {
   Memo2->Clear();
   ListBoxLogAction->Clear();
   inbox_.window.store(Handle());
-  fw::Screen->AddRebuildListener(this, [this](fw::RebuildReason reason) { OnMonitorsRebuilt(reason); });
+  monitorsRebuilt_ = fw::Screen->SubscribeRebuild([this](fw::RebuildReason reason) { OnMonitorsRebuilt(reason); });
   if (!HookHandle.Running()) BeginHook();
   HookHandle.AwaitStarted();
   // From here on the hook's events reach this form; where the pointer is now is
@@ -223,7 +223,7 @@ void TFrmMain::FormDestroy(fw::TComponent*) {
     RemovePropW(Handle(), kHookProperty);
     RemovePropW(Handle(), kHookInstallsProperty);
   }
-  if (fw::Screen != nullptr) fw::Screen->RemoveRebuildListener(this);
+  monitorsRebuilt_.Unsubscribe();
 }
 
 void TFrmMain::Label2Click(fw::TComponent*) {
@@ -232,7 +232,7 @@ void TFrmMain::Label2Click(fw::TComponent*) {
   try {
     // Detached: the exit must never wait on the shell. The thread holds nothing of
     // the form, and ends with the process if the shell never answers.
-    std::thread([opening = linkOpening_, open = ShellOpen] {
+    std::thread([opening = linkOpening_, open = ShellOpen]() noexcept {
       try {
         open(kMakerAddress);
       } catch (...) {
@@ -560,7 +560,7 @@ void TFrmMain::WakeLoop() noexcept {
   if (!PostMessageW(inbox_.window.load(), kHookEvents, 0, 0)) inbox_.wakePosted.store(false);
 }
 
-LRESULT CALLBACK LowLevelMouseCallback(int nCode, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK LowLevelMouseCallback(int nCode, WPARAM wParam, LPARAM lParam) noexcept {
   const LRESULT result = CallNextHookEx(HookHandle.get(), nCode, wParam, lParam);
   if (nCode < 0 || lParam == 0) return result;
   if (TFrmMain* form = hookReceiver.load(std::memory_order_acquire)) {

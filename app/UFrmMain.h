@@ -15,6 +15,7 @@
 #include "components/Ostrel.Components.TitledPanel.h"
 #include "components/Ostrel.Components.ToggleSwitch.h"
 #include "core/bounded_queue.h"
+#include "core/listeners.h"
 #include "core/tracking.h"
 #include "framework/form_storage.h"
 #include "framework/forms.h"
@@ -196,6 +197,7 @@ class TFrmMain : public fw::TForm, private fw::EventBinder {
   std::uint64_t shownEvents_ = 0;  // the events whose position the window shows
 
   std::optional<core::DetectionCause> requestedDetection_;
+  core::Subscription monitorsRebuilt_;
   core::HookWatchdog watchdog_;
   fw::RawMouseInput rawInput_;
   bool followPending_ = false;  // the look-up after raw input is on its timer
@@ -223,7 +225,7 @@ extern std::function<void(const wchar_t* address)> ShellOpen;
 extern fw::MouseHookThread HookHandle;
 
 // The hook procedure; it runs on HookHandle's thread.
-LRESULT CALLBACK LowLevelMouseCallback(int nCode, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK LowLevelMouseCallback(int nCode, WPARAM wParam, LPARAM lParam) noexcept;
 
 // Makes every class of the window definitions known to the loader.
 void RegisterProgramClasses();

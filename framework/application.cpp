@@ -122,8 +122,8 @@ void TApplication::ShowQueuedExceptions() {
 }
 
 void TApplication::Minimize() {
-  if (!minimizeListeners_.empty()) {
-    for (const auto& [key, listener] : std::vector(minimizeListeners_)) listener();
+  if (!minimizeListeners_.Empty()) {
+    minimizeListeners_.Notify();
     return;
   }
   if (mainForm_ != nullptr && mainForm_->HandleAllocated()) ShowWindow(mainForm_->Handle(), SW_MINIMIZE);
@@ -135,20 +135,12 @@ void TApplication::Restore() {
   SetForegroundWindow(mainForm_->Handle());
 }
 
-void TApplication::AddMinimizeListener(const void* key, std::function<void()> listener) {
-  minimizeListeners_.emplace_back(key, std::move(listener));
+core::Subscription TApplication::SubscribeMinimize(std::function<void()> listener) {
+  return minimizeListeners_.Subscribe(std::move(listener));
 }
 
-void TApplication::RemoveMinimizeListener(const void* key) {
-  std::erase_if(minimizeListeners_, [key](const auto& entry) { return entry.first == key; });
-}
-
-void TApplication::AddMessageHandler(const void* key, MessageHandler handler) {
-  messageHandlers_.emplace_back(key, std::move(handler));
-}
-
-void TApplication::RemoveMessageHandler(const void* key) {
-  std::erase_if(messageHandlers_, [key](const auto& entry) { return entry.first == key; });
+core::Subscription TApplication::SubscribeMessages(MessageHandler handler) {
+  return messageHandlers_.Subscribe(std::move(handler));
 }
 
 void TApplication::ShutDown() {
@@ -156,17 +148,11 @@ void TApplication::ShutDown() {
   DestroyComponents();
 }
 
-LRESULT CALLBACK TApplication::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK TApplication::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
   try {
     if (Application != nullptr) {
-      // By index, each called through a copy: a handler may remove itself or
-      // another one while it runs.
-      const auto& handlers = Application->messageHandlers_;
-      for (std::size_t i = 0; i < handlers.size(); ++i) {
-        const MessageHandler handler = handlers[i].second;
-        LRESULT result = 0;
-        if (handler(message, wParam, lParam, result)) return result;
-      }
+      LRESULT result = 0;
+      if (Application->messageHandlers_.NotifyUntilHandled(message, wParam, lParam, result)) return result;
       if (message == kShowQueuedExceptionsMessage) {
         Application->ShowQueuedExceptions();
         return 0;

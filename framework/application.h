@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/listeners.h"
 #include "framework/component.h"
 #include "framework/handles.h"
 
@@ -55,8 +56,7 @@ class TApplication : public TComponent {
   void Minimize();
   // Brings a minimised main window back to its state before and activates it.
   void Restore();
-  void AddMinimizeListener(const void* key, std::function<void()> listener);
-  void RemoveMinimizeListener(const void* key);
+  [[nodiscard]] core::Subscription SubscribeMinimize(std::function<void()> listener);
   // Components that take their messages at the application's window rather than
   // in a hidden window of their own (the tray icon): each handler sees the
   // window's messages before the application does, and returns true when it
@@ -64,8 +64,7 @@ class TApplication : public TComponent {
   // WM_QUERYENDSESSION...) may matter to several of them: a handler acts on it and
   // returns false, so the others and the window's default handling see it too.
   using MessageHandler = std::function<bool(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)>;
-  void AddMessageHandler(const void* key, MessageHandler handler);
-  void RemoveMessageHandler(const void* key);
+  [[nodiscard]] core::Subscription SubscribeMessages(MessageHandler handler);
 
   // Destroys the owned components, the last created first.
   void ShutDown();
@@ -75,7 +74,7 @@ class TApplication : public TComponent {
   void QueueException(std::exception_ptr error);
 
  private:
-  static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
   void ShowQueuedExceptions();
   void AfterCreation(TComponent* component);
 
@@ -87,8 +86,8 @@ class TApplication : public TComponent {
   bool showingQueued_ = false;
   std::mutex queuedMutex_;
   std::deque<std::exception_ptr> queued_;
-  std::vector<std::pair<const void*, std::function<void()>>> minimizeListeners_;
-  std::vector<std::pair<const void*, MessageHandler>> messageHandlers_;
+  core::Listeners<void()> minimizeListeners_;
+  core::Listeners<bool(UINT, WPARAM, LPARAM, LRESULT&)> messageHandlers_;
 };
 
 extern TApplication* Application;

@@ -250,7 +250,7 @@ TWinControl* TWinControl::FromHandle(HWND window) {
   return BoundControl(window);
 }
 
-TWinControl* TWinControl::BoundControl(HWND window) {
+TWinControl* TWinControl::BoundControl(HWND window) noexcept {
   return reinterpret_cast<TWinControl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
@@ -366,7 +366,7 @@ LRESULT CALLBACK TWinControl::WindowProcedure(HWND window, UINT message, WPARAM 
   }
 }
 
-LRESULT TWinControl::DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT TWinControl::DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam) noexcept {
   return CallWindowProcW(defaultProc_, handle_.get(), message, wParam, lParam);
 }
 

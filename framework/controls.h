@@ -229,7 +229,7 @@ class TWinControl : public TControl {
   // Every message of a window of our own class, from WM_NCCREATE on (the control
   // knows its handle by then); for a system class, those after its creation.
   virtual LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam) noexcept;
   // Fills the background with Color, then paints the windowless children.
   virtual void PaintWindow(HDC dc, const RECT& area);
   void PaintControls(HDC dc, const RECT& area);
@@ -255,7 +255,7 @@ class TWinControl : public TControl {
   friend class TControl;
   static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
   // The control that a window of ours carries, unchecked: for its own procedure.
-  static TWinControl* BoundControl(HWND window);
+  static TWinControl* BoundControl(HWND window) noexcept;
   void InsertControl(TControl* control);
   void RemoveControl(TControl* control);
   TControl* ControlAt(int x, int y) const;

@@ -38,7 +38,6 @@ class TJvFormStorage : public TComponent {
 
   void RestoreFormPlacement();
   void SaveFormPlacement();
-  bool Restored() const { return restored_; }
   bool Saved() const { return saved_; }
 
  protected:

@@ -52,7 +52,6 @@ class TMenuItem : public TComponent {
 
   // The action's caption when bound to one; "-" makes a separator.
   std::wstring Caption() const;
-  const std::wstring& OwnCaption() const { return caption_; }
   void SetCaption(const std::wstring& caption) { caption_ = caption; }
   TAction* Action() const { return action_; }
   void SetAction(TAction* action) { action_ = action; }

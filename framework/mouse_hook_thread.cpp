@@ -16,7 +16,7 @@ constexpr auto kAnswerTimeout = std::chrono::seconds(5);
 void MouseHookThread::Begin(HOOKPROC procedure) {
   Stop();
   answersBeforeStart_ = Answers();
-  thread_ = std::thread([this, procedure] { Run(procedure); });
+  thread_ = std::thread([this, procedure]() noexcept { Run(procedure); });
 }
 
 void MouseHookThread::AwaitStarted() noexcept {

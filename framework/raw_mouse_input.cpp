@@ -12,7 +12,6 @@ bool RawMouseInput::Listen(HWND window) noexcept {
   if (listening_) return true;
   const RAWINPUTDEVICE device{kGenericDesktopPage, kMouseUsage, RIDEV_INPUTSINK, window};
   listening_ = RegisterRawInputDevices(&device, 1, sizeof device) != FALSE;
-  if (listening_) ++registrations_;
   return listening_;
 }
 

@@ -21,12 +21,9 @@ class RawMouseInput {
   // No more WM_INPUT; the ones already queued still arrive.
   void Stop() noexcept;
   bool Listening() const noexcept { return listening_; }
-  // How many times a registration was taken, over the object's life.
-  int Registrations() const noexcept { return registrations_; }
 
  private:
   bool listening_ = false;
-  int registrations_ = 0;
 };
 
 }  // namespace dorvane::fw

@@ -95,15 +95,11 @@ void TScreen::RebuildMonitors(RebuildReason reason) {
   }
   monitors_ = std::move(monitors);
   if (++builds_ == 1) return;
-  for (const auto& [key, listener] : std::vector(rebuildListeners_)) listener(reason);
+  rebuildListeners_.Notify(reason);
 }
 
-void TScreen::AddRebuildListener(const void* key, std::function<void(RebuildReason)> listener) {
-  rebuildListeners_.emplace_back(key, std::move(listener));
-}
-
-void TScreen::RemoveRebuildListener(const void* key) {
-  std::erase_if(rebuildListeners_, [key](const auto& entry) { return entry.first == key; });
+core::Subscription TScreen::SubscribeRebuild(std::function<void(RebuildReason)> listener) {
+  return rebuildListeners_.Subscribe(std::move(listener));
 }
 
 TMonitor* TScreen::FindMonitor(HMONITOR handle) {

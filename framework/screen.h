@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/listeners.h"
+
 namespace dorvane::fw {
 
 class TMonitor {
@@ -64,8 +66,7 @@ class TScreen {
   void RegisterForSessionChanges(HWND window);
   // Called after each rebuild, from inside the lookup that missed when that was the
   // reason: a listener that looks monitors up itself should do so later.
-  void AddRebuildListener(const void* key, std::function<void(RebuildReason)> listener);
-  void RemoveRebuildListener(const void* key);
+  [[nodiscard]] core::Subscription SubscribeRebuild(std::function<void(RebuildReason)> listener);
 
   // The primary monitor's size.
   int Width() const { return GetSystemMetrics(SM_CXSCREEN); }
@@ -78,7 +79,7 @@ class TScreen {
   int pixelsPerInch_ = 96;
   int builds_ = 0;
   HWND sessionWindow_ = nullptr;
-  std::vector<std::pair<const void*, std::function<void(RebuildReason)>>> rebuildListeners_;
+  core::Listeners<void(RebuildReason)> rebuildListeners_;
 };
 
 extern TScreen* Screen;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/tracking.h"
+#include "core/tray_retry.h"
 #include "framework/application.h"
 #include "framework/forms.h"
 #include "framework/image_list.h"
@@ -14,8 +15,6 @@
 
 namespace dorvane::fw {
 namespace {
-
-constexpr int kTries = 31;
 
 UINT TaskbarCreated() {
   static const UINT message = RegisterWindowMessageW(L"TaskbarCreated");
@@ -63,16 +62,16 @@ TJvTrayIcon::TJvTrayIcon(TComponent* owner) : TComponent(owner) {
     throw std::runtime_error("Cannot create the tray icon before the application's window");
   }
   window_ = Application->Handle();
-  Application->AddMessageHandler(this, [this](UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  messages_ = Application->SubscribeMessages([this](UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     return WndProc(message, wParam, lParam, result);
   });
 }
 
 TJvTrayIcon::~TJvTrayIcon() {
-  if (Application != nullptr) {
-    Application->RemoveMinimizeListener(this);
-    Application->RemoveMessageHandler(this);
-  }
+  // First: the shell's answer to the removal below may bring messages to the
+  // application's window, which must no longer reach this half-destroyed icon.
+  messages_.Unsubscribe();
+  minimize_.Unsubscribe();
   KillTimer(window_, kTrayIconClickTimer);
   KillTimer(window_, kTrayIconRetryTimer);
   if (shown_) {
@@ -82,7 +81,7 @@ TJvTrayIcon::~TJvTrayIcon() {
 }
 
 void TJvTrayIcon::Loaded() {
-  if (Application != nullptr) Application->AddMinimizeListener(this, [this] { HideApplication(); });
+  if (Application != nullptr) minimize_ = Application->SubscribeMinimize([this] { HideApplication(); });
   if (active_) Request(Pending::Add);
 }
 
@@ -185,35 +184,31 @@ bool TJvTrayIcon::TryRequest(Pending what) {
   return true;
 }
 
+core::ShellAnswer TJvTrayIcon::Try(Pending what) {
+  SetLastError(0);
+  const bool done = TryRequest(what);
+  return core::ClassifyShellAnswer(done, GetLastError());
+}
+
 void TJvTrayIcon::Request(Pending what) {
   KillTimer(window_, kTrayIconRetryTimer);
   pending_ = Pending::None;
-  triesLeft_ = kTries - 1;
   retrying_ = false;
-  SetLastError(0);
-  if (TryRequest(what)) return;
-  const DWORD error = GetLastError();
-  // Only a refusal without a reason or a time-out may pass; anything else is final.
-  if (error != 0 && error != ERROR_TIMEOUT) return;
+  if (!retry_.FirstAnswer(Try(what))) return;
   pending_ = what;
   SetTimer(window_, kTrayIconRetryTimer, retryInterval_, nullptr);
 }
 
 void TJvTrayIcon::Retry() {
-  if (pending_ == Pending::None || triesLeft_ <= 0) {
-    KillTimer(window_, kTrayIconRetryTimer);
-    pending_ = Pending::None;
-    return;
+  bool again = false;
+  if (pending_ != Pending::None && retry_.Waiting()) {
+    retrying_ = true;
+    again = retry_.RetryAnswer(Try(pending_));
   }
-  --triesLeft_;
-  retrying_ = true;
-  SetLastError(0);
-  const Pending what = pending_;
-  const bool done = TryRequest(what);
-  const DWORD error = GetLastError();
-  if (done || (error != 0 && error != ERROR_TIMEOUT) || triesLeft_ <= 0) {
+  if (!again) {
     KillTimer(window_, kTrayIconRetryTimer);
     pending_ = Pending::None;
+    retry_.GiveUp();
   }
 }
 

@@ -11,6 +11,8 @@
 
 #include <functional>
 
+#include "core/listeners.h"
+#include "core/tray_retry.h"
 #include "framework/component.h"
 #include "framework/handles.h"
 #include "framework/messages.h"
@@ -75,6 +77,8 @@ class TJvTrayIcon : public TComponent {
   // One request to the shell; a refusal that may pass is tried again later.
   void Request(Pending what);
   bool TryRequest(Pending what);
+  // One try, with the shell's reason when it refused.
+  core::ShellAnswer Try(Pending what);
   void Retry();
   void ApplyIcon();
   void ModifyIfChanged();
@@ -91,12 +95,14 @@ class TJvTrayIcon : public TComponent {
   HICON shownIcon_ = nullptr;
   bool applyPosted_ = false;
   Pending pending_ = Pending::None;
-  int triesLeft_ = 0;
+  core::TrayRequestRetry retry_;
   bool retrying_ = false;  // the request now tried was refused before
-  UINT retryInterval_ = 1000;
+  UINT retryInterval_ = core::kTrayRetryIntervalMilliseconds;
   POINT clickAt_{};
   bool releaseEndsDoubleClick_ = false;
   mutable UniqueIcon applicationIcon_;
+  core::Subscription messages_;
+  core::Subscription minimize_;
 };
 
 }  // namespace dorvane::fw

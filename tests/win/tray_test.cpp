@@ -318,15 +318,11 @@ TEST_F(TrayTest, AnEndOfSessionCancelledWhileItsRemovalWaitsForARetryKeepsTheIco
 // it hears the window's messages and answers none.
 class LaterHandler {
  public:
-  LaterHandler() {
-    fw::Application->AddMessageHandler(this, [this](UINT message, WPARAM wParam, LPARAM, LRESULT&) {
-      heard_.emplace_back(message, wParam);
-      return false;
-    });
-  }
-  ~LaterHandler() {
-    if (fw::Application != nullptr) fw::Application->RemoveMessageHandler(this);
-  }
+  LaterHandler()
+      : subscription_(fw::Application->SubscribeMessages([this](UINT message, WPARAM wParam, LPARAM, LRESULT&) {
+          heard_.emplace_back(message, wParam);
+          return false;
+        })) {}
   LaterHandler(const LaterHandler&) = delete;
   LaterHandler& operator=(const LaterHandler&) = delete;
   int Heard(UINT message, WPARAM wParam) const {
@@ -337,6 +333,7 @@ class LaterHandler {
 
  private:
   std::vector<std::pair<UINT, WPARAM>> heard_;
+  core::Subscription subscription_;
 };
 
 // The shell's restart and the session's end reach every top-level window: the icon
