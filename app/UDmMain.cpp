@@ -31,8 +31,6 @@ fw::TNotifyEvent TDmMain::FindNotifyHandler(std::string_view name) {
   throw std::runtime_error("TDmMain has no handler " + std::string(name));
 }
 
-fw::TComponent* TDmMain::FindComponentReference(std::string_view name) {
-  return FindComponent(fw::Widen(name));
-}
+fw::TComponent* TDmMain::FindComponentReference(std::string_view name) { return FindComponent(fw::Widen(name)); }
 
 }  // namespace dorvane::app

@@ -185,7 +185,8 @@ fw::TNotifyEvent TFrmMain::FindNotifyHandler(std::string_view name) {
       {"ActionRestoreExecute", &TFrmMain::ActionRestoreExecute},
   };
   for (const auto& entry : handlers) {
-    if (entry.first == name) return [this, handler = entry.second](fw::TComponent* sender) { (this->*handler)(sender); };
+    if (entry.first == name)
+      return [this, handler = entry.second](fw::TComponent* sender) { (this->*handler)(sender); };
   }
   throw std::runtime_error("TFrmMain has no handler " + std::string(name));
 }
@@ -264,8 +265,7 @@ void TFrmMain::RestoreApplication() {
 }
 
 void TFrmMain::ApplyKeepOnTop() {
-  SetFormStyle(ToggleSwitchKeepApplicationOnTop->IsOn() ? fw::TFormStyle::fsStayOnTop
-                                                        : fw::TFormStyle::fsNormal);
+  SetFormStyle(ToggleSwitchKeepApplicationOnTop->IsOn() ? fw::TFormStyle::fsStayOnTop : fw::TFormStyle::fsNormal);
 }
 
 void TFrmMain::ShowDetectedScreens() {
@@ -462,20 +462,15 @@ bool TFrmMain::PointerMovedUnheard() const {
 void TFrmMain::DoWatchStep(core::HookWatchStep step) {
   using S = core::HookWatchStep;
   switch (step) {
-    case S::None:
-      return;
-    case S::Listen:
-      rawInput_.Listen(Handle());
-      return;
+    case S::None: return;
+    case S::Listen: rawInput_.Listen(Handle()); return;
     case S::StopListening:
       rawInput_.Stop();
       KillTimer(Handle(), kGraceTimer);
       KillTimer(Handle(), kFollowTimer);
       followPending_ = false;
       return;
-    case S::StartGrace:
-      SetTimer(Handle(), kGraceTimer, static_cast<UINT>(core::kHookGraceMs), nullptr);
-      return;
+    case S::StartGrace: SetTimer(Handle(), kGraceTimer, static_cast<UINT>(core::kHookGraceMs), nullptr); return;
     case S::FollowPointer:
       if (!followPending_) {
         followPending_ = SetTimer(Handle(), kFollowTimer, static_cast<UINT>(core::kFollowPointerMs), nullptr) != 0;
@@ -491,28 +486,17 @@ void TFrmMain::DoWatchStep(core::HookWatchStep step) {
 
 LRESULT TFrmMain::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case kHookEvents:
-      ApplyHookEvents();
-      return 0;
+    case kHookEvents: ApplyHookEvents(); return 0;
     case kDetectAgain:
       if (const auto cause = std::exchange(requestedDetection_, std::nullopt)) DetectCurrentMonitor(*cause);
       return 0;
     case WM_TIMER:
       switch (wParam) {
-        case kPositionTimer:
-          PositionTimerTick();
-          return 0;
-        case kSilenceTimer:
-          SilenceElapsed();
-          return 0;
-        case kGraceTimer:
-          GraceElapsed();
-          return 0;
-        case kFollowTimer:
-          FollowPointer();
-          return 0;
-        default:
-          break;
+        case kPositionTimer: PositionTimerTick(); return 0;
+        case kSilenceTimer: SilenceElapsed(); return 0;
+        case kGraceTimer: GraceElapsed(); return 0;
+        case kFollowTimer: FollowPointer(); return 0;
+        default: break;
       }
       break;
     case WM_INPUT:
@@ -526,15 +510,12 @@ LRESULT TFrmMain::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         DetectCurrentMonitor(core::DetectionCause::HookReinstalled);
       }
       break;
-    default:
-      break;
+    default: break;
   }
   return fw::TForm::WndProc(message, wParam, lParam);
 }
 
-void TFrmMain::PlayScreenChangeSound() {
-  ScreenChangeSound();
-}
+void TFrmMain::PlayScreenChangeSound() { ScreenChangeSound(); }
 
 void TFrmMain::MouseEvent(unsigned message, const MSLLHOOKSTRUCT& event) noexcept {
   // The event's own point: inside the hook the cursor is still where it was before.

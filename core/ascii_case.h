@@ -29,14 +29,10 @@ constexpr char AsciiLower(char c) { return detail::AsciiLower(c); }
 constexpr char16_t AsciiLower(char16_t c) { return detail::AsciiLower(c); }
 constexpr wchar_t AsciiLower(wchar_t c) { return detail::AsciiLower(c); }
 
-constexpr bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return detail::EqualsIgnoringCase(a, b);
-}
+constexpr bool EqualsIgnoringCase(std::string_view a, std::string_view b) { return detail::EqualsIgnoringCase(a, b); }
 constexpr bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b) {
   return detail::EqualsIgnoringCase(a, b);
 }
-constexpr bool EqualsIgnoringCase(std::wstring_view a, std::wstring_view b) {
-  return detail::EqualsIgnoringCase(a, b);
-}
+constexpr bool EqualsIgnoringCase(std::wstring_view a, std::wstring_view b) { return detail::EqualsIgnoringCase(a, b); }
 
 }  // namespace dorvane::core

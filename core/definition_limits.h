@@ -30,8 +30,7 @@ inline constexpr std::int32_t kMaxScaledDpi = 96 * 200;
 // The span from the lowest position to the highest one plus a size, at the highest
 // density: it bounds every edge and every distance between two edges.
 inline constexpr std::int64_t kWidestScaledSpan =
-    (std::int64_t{kDefinitionIntegers.max} - kDefinitionIntegers.min + kDefinitionSizes.max) *
-    kMaxScaledDpi / 96;
+    (std::int64_t{kDefinitionIntegers.max} - kDefinitionIntegers.min + kDefinitionSizes.max) * kMaxScaledDpi / 96;
 static_assert(kWidestScaledSpan <= INT32_MAX, "edges and distances at the highest density fit");
 
 // The value when `range` holds it; otherwise std::invalid_argument, whose text

@@ -79,13 +79,9 @@ class Lexer {
 
  private:
   bool AtEnd() const { return pos_ >= text_.size(); }
-  char Peek(std::size_t ahead = 0) const {
-    return pos_ + ahead < text_.size() ? text_[pos_ + ahead] : '\0';
-  }
+  char Peek(std::size_t ahead = 0) const { return pos_ + ahead < text_.size() ? text_[pos_ + ahead] : '\0'; }
 
-  [[noreturn]] void Fail(const std::string& message) const {
-    throw DefinitionParseError(line_, message);
-  }
+  [[noreturn]] void Fail(const std::string& message) const { throw DefinitionParseError(line_, message); }
 
   Token Make(TokenKind kind) const {
     Token token;
@@ -127,8 +123,7 @@ class Lexer {
     if (hex) ++pos_;
     const std::size_t digitsStart = pos_;
     while (hex ? IsHexDigit(Peek()) : IsDigit(Peek())) ++pos_;
-    if (pos_ == digitsStart)
-      Fail(hex ? "expected hexadecimal digits after '$'" : "expected digits after '-'");
+    if (pos_ == digitsStart) Fail(hex ? "expected hexadecimal digits after '$'" : "expected digits after '-'");
 
     bool real = false;
     if (!hex && Peek() == '.' && IsDigit(Peek(1))) {
@@ -228,8 +223,8 @@ class Lexer {
     char32_t code = 0;
     while (hex ? IsHexDigit(Peek()) : IsDigit(Peek())) {
       const char c = text_[pos_++];
-      const char32_t digit = IsDigit(c) ? static_cast<char32_t>(c - '0')
-                                        : static_cast<char32_t>(AsciiLower(c) - 'a' + 10);
+      const char32_t digit =
+          IsDigit(c) ? static_cast<char32_t>(c - '0') : static_cast<char32_t>(AsciiLower(c) - 'a' + 10);
       code = code * (hex ? 16 : 10) + digit;
       if (code > 0x10FFFF) Fail("character code beyond U+10FFFF");
     }
@@ -275,9 +270,7 @@ class Parser {
     return token;
   }
 
-  bool AtSymbol(char symbol) const {
-    return current_.kind == TokenKind::Symbol && current_.symbol == symbol;
-  }
+  bool AtSymbol(char symbol) const { return current_.kind == TokenKind::Symbol && current_.symbol == symbol; }
 
   void ExpectSymbol(char symbol) {
     if (!AtSymbol(symbol)) Fail(current_.line, std::string("expected '") + symbol + "'");
@@ -294,8 +287,7 @@ class Parser {
   // Called with `object` already consumed.
   Node ParseObject(std::size_t openLine, std::size_t depth) {
     if (depth > kMaxDefinitionDepth) {
-      Fail(openLine,
-           "objects nested more than " + std::to_string(kMaxDefinitionDepth) + " levels deep");
+      Fail(openLine, "objects nested more than " + std::to_string(kMaxDefinitionDepth) + " levels deep");
     }
     Node node;
     node.name = ExpectPlainName("a component name");
@@ -304,8 +296,7 @@ class Parser {
     for (;;) {
       Token token = Take();
       if (token.kind == TokenKind::EndOfInput) {
-        Fail(token.line, "missing 'end' for object '" + node.name + "' begun on line " +
-                             std::to_string(openLine));
+        Fail(token.line, "missing 'end' for object '" + node.name + "' begun on line " + std::to_string(openLine));
       }
       if (token.kind != TokenKind::Name) {
         Fail(token.line, "expected a property, 'object' or 'end'");

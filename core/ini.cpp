@@ -35,9 +35,7 @@ bool HasLineBreak(std::u16string_view s) {
   return false;
 }
 
-bool IsTrimmed(std::u16string_view s) {
-  return s.empty() || (!IsBlank(s.front()) && !IsBlank(s.back()));
-}
+bool IsTrimmed(std::u16string_view s) { return s.empty() || (!IsBlank(s.front()) && !IsBlank(s.back())); }
 
 std::u16string DecodeUtf16(std::string_view bytes, bool bigEndian) {
   std::u16string text;
@@ -118,8 +116,7 @@ DecodedText DecodeText(std::string_view bytes, const AnsiDecoder& decodeAnsi) {
   return {decodeAnsi(bytes), TextEncoding::Ansi};
 }
 
-std::string EncodeText(std::u16string_view text, TextEncoding encoding,
-                       const AnsiEncoder& encodeAnsi) {
+std::string EncodeText(std::u16string_view text, TextEncoding encoding, const AnsiEncoder& encodeAnsi) {
   std::string bytes;
   switch (encoding) {
     case TextEncoding::Ansi: return text.empty() ? std::string() : encodeAnsi(text);
@@ -152,8 +149,7 @@ std::size_t IniDocument::NameIndex::Hash(std::u16string_view name) {
 }
 
 template <typename Items>
-std::size_t IniDocument::NameIndex::Find(const Items& items, std::u16string_view name,
-                                         std::size_t hash) const {
+std::size_t IniDocument::NameIndex::Find(const Items& items, std::u16string_view name, std::size_t hash) const {
   if (slots_.empty()) {
     for (std::size_t i = 0; i < count_; ++i) {
       if (EqualsIgnoringCase(items[i].Name(), name)) return i;
@@ -285,25 +281,21 @@ void IniDocument::Clear() {
   sectionIndex_.Clear();
 }
 
-bool IniDocument::SectionExists(std::u16string_view section) const {
-  return FindSection(section) != nullptr;
-}
+bool IniDocument::SectionExists(std::u16string_view section) const { return FindSection(section) != nullptr; }
 
 bool IniDocument::ValueExists(std::u16string_view section, std::u16string_view key) const {
   const Section* found = FindSection(section);
   return found != nullptr && found->Find(key) != nullptr;
 }
 
-std::optional<std::u16string> IniDocument::ReadValue(std::u16string_view section,
-                                                     std::u16string_view key) const {
+std::optional<std::u16string> IniDocument::ReadValue(std::u16string_view section, std::u16string_view key) const {
   const Section* found = FindSection(section);
   const Entry* entry = found == nullptr ? nullptr : found->Find(key);
   if (entry == nullptr) return std::nullopt;
   return std::u16string(entry->Value());
 }
 
-void IniDocument::WriteValue(std::u16string_view section, std::u16string_view key,
-                             std::u16string_view value) {
+void IniDocument::WriteValue(std::u16string_view section, std::u16string_view key, std::u16string_view value) {
   if (!CanWrite(section, key, value)) {
     throw std::invalid_argument("settings entry cannot be written as an INI line");
   }
@@ -347,8 +339,7 @@ std::vector<std::u16string> IniDocument::Keys(std::u16string_view section) const
   return keys;
 }
 
-bool IniDocument::CanWrite(std::u16string_view section, std::u16string_view key,
-                           std::u16string_view value) {
+bool IniDocument::CanWrite(std::u16string_view section, std::u16string_view key, std::u16string_view value) {
   for (std::u16string_view part : {section, key, value}) {
     if (HasLineBreak(part) || !IsTrimmed(part)) return false;
   }
@@ -438,8 +429,7 @@ std::u16string InvalidIntegerText(std::u16string_view text) {
 std::u16string IntegerText(std::int32_t value) {
   const bool negative = value < 0;
   // Unsigned, so that the most negative value has a magnitude too.
-  std::uint32_t magnitude =
-      negative ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+  std::uint32_t magnitude = negative ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
   std::u16string digits;
   do {
     digits.insert(digits.begin(), static_cast<char16_t>(u'0' + magnitude % 10));
@@ -458,8 +448,7 @@ std::optional<bool> ParseBoolean(std::u16string_view text, std::u16string_view t
   return *number != 0;
 }
 
-std::u16string BooleanText(bool value, std::u16string_view trueTexts,
-                           std::u16string_view falseTexts) {
+std::u16string BooleanText(bool value, std::u16string_view trueTexts, std::u16string_view falseTexts) {
   return value ? FirstWord(trueTexts, u"1") : FirstWord(falseTexts, u"0");
 }
 

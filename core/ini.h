@@ -59,8 +59,7 @@ DecodedText DecodeText(std::string_view bytes, const AnsiDecoder& decodeAnsi);
 // alone, so a marked file without sections still tells its encoding to the next
 // read; empty ANSI text gives no bytes. Unpaired surrogates become U+FFFD in
 // UTF-8 and stay as they are in UTF-16.
-std::string EncodeText(std::u16string_view text, TextEncoding encoding,
-                       const AnsiEncoder& encodeAnsi);
+std::string EncodeText(std::u16string_view text, TextEncoding encoding, const AnsiEncoder& encodeAnsi);
 
 class IniDocument {
  public:
@@ -74,8 +73,7 @@ class IniDocument {
   // True for a key read from a line without '=' too.
   bool ValueExists(std::u16string_view section, std::u16string_view key) const;
   // Empty for a key without value; nothing when the key does not exist.
-  std::optional<std::u16string> ReadValue(std::u16string_view section,
-                                          std::u16string_view key) const;
+  std::optional<std::u16string> ReadValue(std::u16string_view section, std::u16string_view key) const;
   // Replaces an existing value in place, keeping the key's spelling; otherwise
   // appends the key to its section, and the section to the document when it is
   // new. Throws std::invalid_argument unless CanWrite(section, key, value).
@@ -93,8 +91,7 @@ class IniDocument {
   // CR or LF, begins or ends with a blank, the key holds '=' or begins with
   // ';', or the line would read as a section header (a key beginning with '['
   // with a value ending in ']').
-  static bool CanWrite(std::u16string_view section, std::u16string_view key,
-                       std::u16string_view value);
+  static bool CanWrite(std::u16string_view section, std::u16string_view key, std::u16string_view value);
 
   // Same sections, keys and values in the same order and spelling.
   friend bool operator==(const IniDocument& a, const IniDocument& b);
@@ -172,8 +169,7 @@ inline constexpr std::u16string_view kFalseTexts = u"FALSE, NO, N";
 // A word of trueTexts (compared without regard to ASCII case) reads as true,
 // then a word of falseTexts as false, then an integer as true unless it is 0
 // (the empty text included); anything else gives nothing.
-std::optional<bool> ParseBoolean(std::u16string_view text,
-                                 std::u16string_view trueTexts = kTrueTexts,
+std::optional<bool> ParseBoolean(std::u16string_view text, std::u16string_view trueTexts = kTrueTexts,
                                  std::u16string_view falseTexts = kFalseTexts);
 // The first word of the matching list, or "1" / "0" when that list is empty.
 std::u16string BooleanText(bool value, std::u16string_view trueTexts = kTrueTexts,

@@ -89,9 +89,7 @@ class Listeners<Result(Args...)> {
   }
 
   // Calls the listeners in turn until one returns true, and says whether one did.
-  bool NotifyUntilHandled(Args... args)
-    requires std::same_as<Result, bool>
-  {
+  bool NotifyUntilHandled(Args... args) requires std::same_as<Result, bool> {
     return NotifyUntil([](bool handled) { return handled; }, args...);
   }
 

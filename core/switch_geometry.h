@@ -25,8 +25,8 @@ struct SwitchShape {
 };
 
 struct SwitchParts {
-  Rect track;    // the frame's outer edge
-  Rect fill;     // inside the frame
+  Rect track;  // the frame's outer edge
+  Rect fill;   // inside the frame
   Rect thumb;
   Rect caption;  // empty without a caption
 };

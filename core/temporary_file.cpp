@@ -25,8 +25,7 @@ std::u16string TemporaryFileName(std::uint32_t unique) {
 }
 
 bool IsTemporaryFileName(std::u16string_view name) {
-  if (name.size() < kPrefix.size() + 1 + kExtension.size() ||
-      name.size() > kPrefix.size() + 8 + kExtension.size()) {
+  if (name.size() < kPrefix.size() + 1 + kExtension.size() || name.size() > kPrefix.size() + 8 + kExtension.size()) {
     return false;
   }
   if (!EqualsIgnoringCase(name.substr(0, kPrefix.size()), kPrefix) ||
@@ -39,8 +38,7 @@ bool IsTemporaryFileName(std::u16string_view name) {
   return true;
 }
 
-bool IsLeftTemporaryFile(std::u16string_view name, std::uint64_t lastWritten,
-                         std::uint64_t processStarted) {
+bool IsLeftTemporaryFile(std::u16string_view name, std::uint64_t lastWritten, std::uint64_t processStarted) {
   return IsTemporaryFileName(name) && lastWritten < processStarted;
 }
 

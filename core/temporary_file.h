@@ -24,7 +24,6 @@ bool IsTemporaryFileName(std::u16string_view name);
 // program's temporary files, last written before the running process started.
 // Both times count in the same unit from the same origin. A file written since
 // may be the save of another copy of the program that is running now.
-bool IsLeftTemporaryFile(std::u16string_view name, std::uint64_t lastWritten,
-                         std::uint64_t processStarted);
+bool IsLeftTemporaryFile(std::u16string_view name, std::uint64_t lastWritten, std::uint64_t processStarted);
 
 }  // namespace dorvane::core

@@ -7,8 +7,7 @@ namespace {
 
 void AppendInt(std::string& out, std::int32_t value) { out += std::to_string(value); }
 
-std::string ButtonLine(std::string_view verb, std::string_view button, std::int32_t x,
-                       std::int32_t y) {
+std::string ButtonLine(std::string_view verb, std::string_view button, std::int32_t x, std::int32_t y) {
   std::string line;
   line.reserve(40);
   line += verb;
@@ -46,8 +45,7 @@ std::string PositionText(std::int32_t x, std::int32_t y) {
   return text;
 }
 
-std::optional<std::string> LogLine(unsigned message, std::int32_t x, std::int32_t y,
-                                   std::uint32_t mouseData) {
+std::optional<std::string> LogLine(unsigned message, std::int32_t x, std::int32_t y, std::uint32_t mouseData) {
   namespace mm = mouse_message;
   switch (message) {
     case mm::kLeftDown: return ButtonLine("pressed", "left", x, y);
@@ -80,8 +78,7 @@ std::string DetectedScreenLine(std::int32_t number, const MonitorFacts& monitor)
   return line;
 }
 
-std::string MonitorInformationText(std::int32_t current, std::int32_t screenWidth,
-                                   std::int32_t screenHeight,
+std::string MonitorInformationText(std::int32_t current, std::int32_t screenWidth, std::int32_t screenHeight,
                                    std::span<const MonitorFacts> monitors) {
   std::string text = "Current Monitor (mdNearest) : ";
   AppendInt(text, current);

@@ -38,8 +38,7 @@ std::string PositionText(std::int32_t x, std::int32_t y);
 // logged (moves, double clicks, side buttons, horizontal wheel, anything else).
 // The wheel's direction is the sign of the high word of mouseData; a delta of
 // zero counts as down.
-std::optional<std::string> LogLine(unsigned message, std::int32_t x, std::int32_t y,
-                                   std::uint32_t mouseData);
+std::optional<std::string> LogLine(unsigned message, std::int32_t x, std::int32_t y, std::uint32_t mouseData);
 
 struct MonitorFacts {
   std::int32_t left = 0;
@@ -56,8 +55,7 @@ std::string DetectedScreenLine(std::int32_t number, const MonitorFacts& monitor)
 
 // The current-monitor report: its first line, then eight lines per monitor.
 // Lines are joined with CR LF, without a final line break.
-std::string MonitorInformationText(std::int32_t current, std::int32_t screenWidth,
-                                   std::int32_t screenHeight,
+std::string MonitorInformationText(std::int32_t current, std::int32_t screenWidth, std::int32_t screenHeight,
                                    std::span<const MonitorFacts> monitors);
 
 }  // namespace dorvane::core

@@ -23,10 +23,9 @@ MonitorVerdict JudgeSighting(const MonitorSighting& last, const MonitorSighting&
 
 bool HookEventNeedsRecord(unsigned message, bool crossing) { return crossing || IsLoggedMessage(message); }
 
-bool HookEventWakesLoop(unsigned message, bool crossing, bool positionTimerRunning,
-                        std::uint64_t positionShownMsAgo) {
-  const bool timerShowsIt = message == mouse_message::kMove && !crossing && positionTimerRunning &&
-                            positionShownMsAgo < kPositionTimerLostMs;
+bool HookEventWakesLoop(unsigned message, bool crossing, bool positionTimerRunning, std::uint64_t positionShownMsAgo) {
+  const bool timerShowsIt =
+      message == mouse_message::kMove && !crossing && positionTimerRunning && positionShownMsAgo < kPositionTimerLostMs;
   return !timerShowsIt;
 }
 
@@ -104,18 +103,13 @@ HookWatchStep HookWatchdog::GraceElapsed(std::uint64_t hookEvents, bool pointerM
 
 HookWatchStep HookWatchdog::Judged(HookJudgement judgement) {
   switch (judgement) {
-    case HookJudgement::Healthy:
-      state_ = State::Hearing;
-      return HookWatchStep::StopListening;
-    case HookJudgement::Elevated:
-      state_ = State::Elevated;
-      return HookWatchStep::FollowPointer;
+    case HookJudgement::Healthy: state_ = State::Hearing; return HookWatchStep::StopListening;
+    case HookJudgement::Elevated: state_ = State::Elevated; return HookWatchStep::FollowPointer;
     case HookJudgement::Lost:
       // Installed follows, and starts the watch over.
       return HookWatchStep::Reinstall;
     case HookJudgement::Silent:
-    case HookJudgement::MovedByAnotherProgram:
-      break;
+    case HookJudgement::MovedByAnotherProgram: break;
   }
   return HookWatchStep::None;
 }

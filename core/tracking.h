@@ -77,8 +77,7 @@ inline constexpr std::uint64_t kPositionTimerLostMs = 200;
 
 // Whether the event must wake the loop, or is left to the position timer's tick.
 // `positionShownMsAgo`: how long ago the position timer last showed a position.
-bool HookEventWakesLoop(unsigned message, bool crossing, bool positionTimerRunning,
-                        std::uint64_t positionShownMsAgo);
+bool HookEventWakesLoop(unsigned message, bool crossing, bool positionTimerRunning, std::uint64_t positionShownMsAgo);
 
 // Every event selects the log's last line, moves and unlogged kinds too, so after a
 // turn of the loop the selection moves when lines were added, or when events arrived

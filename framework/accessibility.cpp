@@ -16,8 +16,7 @@ LRESULT AccessibleLink::Answer(TWinControl& control, WPARAM flags) noexcept {
       IAccessible* standard = nullptr;
       if (!control.OwnWindowClass()) {
         void* object = nullptr;
-        if (FAILED(library->createStdAccessibleObject(control.Handle(), OBJID_CLIENT,
-                                                      kIidAccessible, &object)) ||
+        if (FAILED(library->createStdAccessibleObject(control.Handle(), OBJID_CLIENT, kIidAccessible, &object)) ||
             object == nullptr) {
           return 0;
         }

@@ -18,8 +18,7 @@ const AccessibilityLibrary* LoadAccessibilityLibrary() {
     l.createStdAccessibleObject =
         SystemProc<decltype(l.createStdAccessibleObject)>(oleacc, "CreateStdAccessibleObject");
     l.sysAllocStringLen = SystemProc<decltype(l.sysAllocStringLen)>(oleaut, "SysAllocStringLen");
-    if (!l.lresultFromObject || !l.accessibleObjectFromWindow || !l.createStdAccessibleObject ||
-        !l.sysAllocStringLen) {
+    if (!l.lresultFromObject || !l.accessibleObjectFromWindow || !l.createStdAccessibleObject || !l.sysAllocStringLen) {
       return std::nullopt;
     }
     return l;

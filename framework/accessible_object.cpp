@@ -65,8 +65,7 @@ class AccessibleObject final : public IAccessible, public IOleWindow {
     if (info != nullptr) *info = nullptr;
     return E_NOTIMPL;
   }
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID,
-                                          DISPID*) noexcept override {
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) noexcept override {
     return E_NOTIMPL;
   }
   HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
@@ -146,16 +145,14 @@ class AccessibleObject final : public IAccessible, public IOleWindow {
       return Find(child) ? S_FALSE : E_INVALIDARG;
     });
   }
-  HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* file, VARIANT child,
-                                             long* topic) noexcept override {
+  HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* file, VARIANT child, long* topic) noexcept override {
     if (topic != nullptr) *topic = 0;
     return Guard(file, [&] {
       if (standard_ != nullptr) return standard_->get_accHelpTopic(file, child, topic);
       return Find(child) ? S_FALSE : E_INVALIDARG;
     });
   }
-  HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT child,
-                                                    BSTR* shortcut) noexcept override {
+  HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT child, BSTR* shortcut) noexcept override {
     return Guard(shortcut, [&] {
       if (standard_ != nullptr) return standard_->get_accKeyboardShortcut(child, shortcut);
       return Find(child) ? S_FALSE : E_INVALIDARG;
@@ -172,8 +169,7 @@ class AccessibleObject final : public IAccessible, public IOleWindow {
         for (std::size_t i = 0; i < children.size(); ++i) {
           if (!children[i]->IsWindowed()) continue;
           HWND window = WindowOf(Element{children[i], static_cast<LONG>(i + 1)});
-          if (window == focused || IsChild(window, focused))
-            return Child(static_cast<LONG>(i + 1), focus);
+          if (window == focused || IsChild(window, focused)) return Child(static_cast<LONG>(i + 1), focus);
         }
       }
       return S_FALSE;
@@ -234,8 +230,7 @@ class AccessibleObject final : public IAccessible, public IOleWindow {
       return S_OK;
     });
   }
-  HRESULT STDMETHODCALLTYPE accNavigate(long direction, VARIANT start,
-                                        VARIANT* end) noexcept override {
+  HRESULT STDMETHODCALLTYPE accNavigate(long direction, VARIANT start, VARIANT* end) noexcept override {
     if (end != nullptr) end->vt = VT_EMPTY;
     return Guard(end, [&] {
       if (standard_ != nullptr) return standard_->accNavigate(direction, start, end);
@@ -307,16 +302,13 @@ class AccessibleObject final : public IAccessible, public IOleWindow {
     LONG id;  // CHILDID_SELF or the position among the accessible children, from 1
   };
 
-  static bool IsSelf(const VARIANT& child) {
-    return child.vt == VT_I4 && child.lVal == CHILDID_SELF;
-  }
+  static bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
 
   std::optional<Element> Find(const VARIANT& child) const {
     if (child.vt != VT_I4) return std::nullopt;
     if (child.lVal == CHILDID_SELF) return Element{control_, CHILDID_SELF};
     const std::vector<TControl*> children = control_->AccessibleChildren();
-    if (child.lVal < 1 || static_cast<std::size_t>(child.lVal) > children.size())
-      return std::nullopt;
+    if (child.lVal < 1 || static_cast<std::size_t>(child.lVal) > children.size()) return std::nullopt;
     return Element{children[static_cast<std::size_t>(child.lVal) - 1], child.lVal};
   }
 
@@ -355,8 +347,7 @@ class AccessibleObject final : public IAccessible, public IOleWindow {
   HRESULT WindowObject(HWND window, IDispatch** out) const {
     *out = nullptr;
     void* object = nullptr;
-    if (FAILED(library_.accessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_WINDOW),
-                                                   kIidDispatch, &object)) ||
+    if (FAILED(library_.accessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_WINDOW), kIidDispatch, &object)) ||
         object == nullptr) {
       return S_FALSE;
     }

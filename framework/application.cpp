@@ -42,8 +42,8 @@ void TApplication::Initialize() {
   wc.lpszClassName = kWindowClass;
   RegisterClassExW(&wc);
   // Zero-sized and never shown: it only carries the application's messages.
-  window_.reset(CreateWindowExW(WS_EX_TOOLWINDOW, kWindowClass, L"Dorvane", WS_POPUP, 0, 0, 0, 0,
-                                nullptr, nullptr, GetModuleHandleW(nullptr), nullptr));
+  window_.reset(CreateWindowExW(WS_EX_TOOLWINDOW, kWindowClass, L"Dorvane", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr));
   if (!window_) throw std::runtime_error("Cannot create the application window");
   if (!screen_) screen_ = std::make_unique<TScreen>();
   screen_->RegisterForSessionChanges(window_.get());

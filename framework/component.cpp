@@ -15,9 +15,7 @@ std::map<std::string, const ClassInfo*, std::less<>>& Registry() {
   return registry;
 }
 
-[[noreturn]] void WrongKind(const char* expected) {
-  throw std::invalid_argument(std::string("expected ") + expected);
-}
+[[noreturn]] void WrongKind(const char* expected) { throw std::invalid_argument(std::string("expected ") + expected); }
 
 }  // namespace
 
@@ -125,8 +123,6 @@ std::wstring Widen(std::string_view utf8) {
   return std::wstring(wide.begin(), wide.end());
 }
 
-std::string Narrow(std::wstring_view wide) {
-  return core::Utf16ToUtf8(std::u16string(wide.begin(), wide.end()));
-}
+std::string Narrow(std::wstring_view wide) { return core::Utf16ToUtf8(std::u16string(wide.begin(), wide.end())); }
 
 }  // namespace dorvane::fw

@@ -126,8 +126,8 @@ T& FindRequired(const TComponent& owner, std::wstring_view name) {
   TComponent* found = owner.FindComponent(name);
   auto* typed = dynamic_cast<T*>(found);
   if (typed == nullptr) {
-    throw std::runtime_error("Component " + Narrow(name) + " is missing from " +
-                             Narrow(owner.Name()) + "'s definition or has the wrong class");
+    throw std::runtime_error("Component " + Narrow(name) + " is missing from " + Narrow(owner.Name()) +
+                             "'s definition or has the wrong class");
   }
   return *typed;
 }

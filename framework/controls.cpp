@@ -73,8 +73,7 @@ const PropertyInfo kWinControlProperties[] = {
 }  // namespace
 
 const ClassInfo TControl::kClassInfo{"TControl", &TComponent::kClassInfo, nullptr, kControlProperties};
-const ClassInfo TWinControl::kClassInfo{"TWinControl", &TControl::kClassInfo, nullptr,
-                                        kWinControlProperties};
+const ClassInfo TWinControl::kClassInfo{"TWinControl", &TControl::kClassInfo, nullptr, kWinControlProperties};
 
 // ---------------------------------------------------------------------------
 // TControl
@@ -287,8 +286,8 @@ void TWinControl::CreateWindowHandle() {
     RegisterWindowClass(&WindowProcedure);
     defaultProc_ = DefWindowProcW;
   }
-  HWND window = CreateWindowExW(params.exStyle, ownClass_ ? kWindowClass : params.className,
-                                Caption().c_str(), params.style, params.bounds.left, params.bounds.top,
+  HWND window = CreateWindowExW(params.exStyle, ownClass_ ? kWindowClass : params.className, Caption().c_str(),
+                                params.style, params.bounds.left, params.bounds.top,
                                 params.bounds.right - params.bounds.left, params.bounds.bottom - params.bounds.top,
                                 params.parent, nullptr, GetModuleHandleW(nullptr), ownClass_ ? this : nullptr);
   if (window == nullptr) {
@@ -335,8 +334,7 @@ void TWinControl::RecreateWnd() {
   if (focused) ::SetFocus(handle_.get());
 }
 
-LRESULT CALLBACK TWinControl::WindowProcedure(HWND window, UINT message, WPARAM wParam,
-                                              LPARAM lParam) noexcept {
+LRESULT CALLBACK TWinControl::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
   // The window is ours here: this is its procedure, though another may have been
   // put in front of it.
   if (message == WM_NCCREATE && BoundControl(window) == nullptr) {
@@ -381,8 +379,7 @@ LRESULT TWinControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case kAccessibleActionMessage: {
       // The control may have gone since the request: act only on one still here.
       auto* element = reinterpret_cast<TControl*>(lParam);
-      const bool present =
-          element == this || std::find(controls_.begin(), controls_.end(), element) != controls_.end();
+      const bool present = element == this || std::find(controls_.begin(), controls_.end(), element) != controls_.end();
       if (present && !element->AccessibleDefaultAction().empty()) element->DoAccessibleDefaultAction();
       return 0;
     }
@@ -465,8 +462,7 @@ LRESULT TWinControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return reinterpret_cast<LRESULT>(child->ControlColorBrush(reinterpret_cast<HDC>(wParam)));
       }
       break;
-    default:
-      break;
+    default: break;
   }
   return DefaultHandler(message, wParam, lParam);
 }
@@ -520,8 +516,8 @@ void TWinControl::InsertControl(TControl* control) {
   if (control->IsWindowed()) {
     controls_.push_back(control);
   } else {
-    const auto firstWindowed = std::find_if(controls_.begin(), controls_.end(),
-                                            [](const TControl* c) { return c->IsWindowed(); });
+    const auto firstWindowed =
+        std::find_if(controls_.begin(), controls_.end(), [](const TControl* c) { return c->IsWindowed(); });
     controls_.insert(firstWindowed, control);
   }
   if (control->IsWindowed() && handle_) static_cast<TWinControl*>(control)->HandleNeeded();
@@ -703,7 +699,8 @@ bool TWinControl::ProvidesAccessibleObject() const { return ownClass_ || !Access
 void TWinControl::ChildTextChanged(TControl& child) {
   const std::vector<TControl*> children = AccessibleChildren();
   const auto at = std::find(children.begin(), children.end(), &child);
-  if (at != children.end()) NotifyAccessibleEvent(EVENT_OBJECT_NAMECHANGE, static_cast<LONG>(at - children.begin()) + 1);
+  if (at != children.end())
+    NotifyAccessibleEvent(EVENT_OBJECT_NAMECHANGE, static_cast<LONG>(at - children.begin()) + 1);
 }
 
 std::wstring TWinControl::NameFromGroup() const {
@@ -715,7 +712,8 @@ std::wstring TWinControl::NameFromGroup() const {
 }
 
 void TWinControl::RequestAccessibleAction(TControl& element) {
-  if (HWND window = handle_.get()) PostMessageW(window, kAccessibleActionMessage, 0, reinterpret_cast<LPARAM>(&element));
+  if (HWND window = handle_.get())
+    PostMessageW(window, kAccessibleActionMessage, 0, reinterpret_cast<LPARAM>(&element));
 }
 
 void TWinControl::ApplyFont() {

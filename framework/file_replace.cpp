@@ -181,7 +181,8 @@ bool ReplaceFileContents(const std::wstring& path, const std::string& bytes) {
   const std::wstring folder = FolderOf(target.path);
   // The user's hidden and system marks stay; the archive mark tells backups that
   // the file changed, as any write does.
-  const DWORD kept = target.attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+  const DWORD kept =
+      target.attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
   std::wstring temporary;
   UniqueFile file = CreateTemporary(folder, kept | FILE_ATTRIBUTE_ARCHIVE, temporary);
   if (!file) {
@@ -195,7 +196,8 @@ bool ReplaceFileContents(const std::wstring& path, const std::string& bytes) {
 }
 
 void RemoveLeftTemporaryFilesBeside(const std::wstring& path) {
-  if (const Target target = FindTarget(path); target.kind == Target::File) RemoveLeftTemporaryFiles(FolderOf(target.path));
+  if (const Target target = FindTarget(path); target.kind == Target::File)
+    RemoveLeftTemporaryFiles(FolderOf(target.path));
 }
 
 }  // namespace dorvane::fw

@@ -23,21 +23,18 @@ constexpr EnumName<TJvFormPlacementVersionCheck> kVersionCheckNames[] = {
     {"fpvcCheckGreaterEqual", TJvFormPlacementVersionCheck::fpvcCheckGreaterEqual},
     {"fpvcCheckEqual", TJvFormPlacementVersionCheck::fpvcCheckEqual}};
 
-constexpr PropertyInfo kAppStorage{
-    "AppStorage",
-    [](TComponent& c, const core::Value& v, EventBinder& binder) {
-      // A store on a module that does not exist leaves the form without one, as
-      // nothing can be kept then; a component of another kind is a faulty definition.
-      TComponent* found = binder.FindComponentReference(AsIdentifier(v));
-      auto* storage = dynamic_cast<TJvAppIniFileStorage*>(found);
-      if (found != nullptr && storage == nullptr) {
-        throw std::invalid_argument(AsIdentifier(v) + " is not a settings store");
-      }
-      As<Storage>(c).SetAppStorage(storage);
-    }};
+constexpr PropertyInfo kAppStorage{"AppStorage", [](TComponent& c, const core::Value& v, EventBinder& binder) {
+                                     // A store on a module that does not exist leaves the form without one, as
+                                     // nothing can be kept then; a component of another kind is a faulty definition.
+                                     TComponent* found = binder.FindComponentReference(AsIdentifier(v));
+                                     auto* storage = dynamic_cast<TJvAppIniFileStorage*>(found);
+                                     if (found != nullptr && storage == nullptr) {
+                                       throw std::invalid_argument(AsIdentifier(v) + " is not a settings store");
+                                     }
+                                     As<Storage>(c).SetAppStorage(storage);
+                                   }};
 
-constexpr PropertyInfo kOptions{"Options",
-                                [](TComponent& c, const core::Value& v, EventBinder&) {
+constexpr PropertyInfo kOptions{"Options", [](TComponent& c, const core::Value& v, EventBinder&) {
                                   unsigned options = 0;
                                   for (const std::string& name : AsSet(v)) {
                                     if (name != "fpLocation") {
@@ -194,12 +191,9 @@ void TJvFormStorage::BeforeDestruction() {
 
 bool TJvFormStorage::VersionAccepted(int stored) const {
   switch (versionCheck_) {
-    case TJvFormPlacementVersionCheck::fpvcNocheck:
-      return true;
-    case TJvFormPlacementVersionCheck::fpvcCheckGreaterEqual:
-      return stored >= version_;
-    case TJvFormPlacementVersionCheck::fpvcCheckEqual:
-      return stored == version_;
+    case TJvFormPlacementVersionCheck::fpvcNocheck: return true;
+    case TJvFormPlacementVersionCheck::fpvcCheckGreaterEqual: return stored >= version_;
+    case TJvFormPlacementVersionCheck::fpvcCheckEqual: return stored == version_;
   }
   return false;
 }
@@ -318,8 +312,7 @@ void TJvFormStorage::SaveLocation() {
   placement.length = sizeof placement;
   GetWindowPlacement(Form().Handle(), &placement);
   appStorage_->WriteInteger(Path(L"Flags"), static_cast<int>(placement.flags));
-  appStorage_->WriteInteger(Path(L"PixelsPerInch"),
-                            Screen != nullptr ? Screen->PixelsPerInch() : kDesignPixelsPerInch);
+  appStorage_->WriteInteger(Path(L"PixelsPerInch"), Screen != nullptr ? Screen->PixelsPerInch() : kDesignPixelsPerInch);
   const std::wstring suffix = DesktopSizeSuffix();
   const std::wstring minMax = FourNumbers(placement.ptMinPosition.x, placement.ptMinPosition.y,
                                           placement.ptMaxPosition.x, placement.ptMaxPosition.y);

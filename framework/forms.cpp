@@ -42,13 +42,12 @@ RECT WindowRectForClient(int width, int height, DWORD style, DWORD exStyle, UINT
 void SetClientWidth(TForm& f, int width) { f.SetClientSize(width, f.ClientHeight()); }
 void SetClientHeight(TForm& f, int height) { f.SetClientSize(f.ClientWidth(), height); }
 
-const PropertyInfo kBorderIcons{
-    "BorderIcons",
-    [](TComponent& c, const core::Value& v, EventBinder&) {
-      unsigned icons = 0;
-      for (const std::string& name : AsSet(v)) icons |= EnumFromName(kBorderIconNames, name);
-      As<TForm>(c).SetBorderIcons(icons);
-    }};
+const PropertyInfo kBorderIcons{"BorderIcons", [](TComponent& c, const core::Value& v, EventBinder&) {
+                                  unsigned icons = 0;
+                                  for (const std::string& name : AsSet(v))
+                                    icons |= EnumFromName(kBorderIconNames, name);
+                                  As<TForm>(c).SetBorderIcons(icons);
+                                }};
 
 const PropertyInfo kFormProperties[] = {
     kBorderIcons,
@@ -240,9 +239,7 @@ void TForm::Close() {
 LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (const auto answer = keyboardCues_.Answer(Handle(), message, wParam)) return *answer;
   switch (message) {
-    case WM_CLOSE:
-      Close();
-      return 0;
+    case WM_CLOSE: Close(); return 0;
     case WM_QUERYENDSESSION:
       // A refusing close query vetoes the end of the session; an accepting one runs
       // what a close runs first (the settings are saved) before the process ends.
@@ -288,8 +285,7 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       bounds_ = {r.left, r.top, r.right, r.bottom};
       break;
     }
-    default:
-      break;
+    default: break;
   }
   return TWinControl::WndProc(message, wParam, lParam);
 }

@@ -91,8 +91,8 @@ void TFont::Assign(const TFont& other) {
 }
 
 bool TFont::SameAs(const TFont& other) const {
-  return name_ == other.name_ && height_ == other.height_ && style_ == other.style_ &&
-         color_ == other.color_ && pixelsPerInch_ == other.pixelsPerInch_;
+  return name_ == other.name_ && height_ == other.height_ && style_ == other.style_ && color_ == other.color_ &&
+         pixelsPerInch_ == other.pixelsPerInch_;
 }
 
 HFONT TFont::Handle() const {

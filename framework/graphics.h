@@ -31,9 +31,7 @@ inline constexpr TColor clBtnHighlight = static_cast<TColor>(0xFF000014);
 inline constexpr TColor clHotLight = static_cast<TColor>(0xFF00001A);
 
 // Whether the colour names a system colour, which the user's theme decides.
-constexpr bool IsSystemColor(TColor color) {
-  return (static_cast<std::uint32_t>(color) & 0xFF000000u) == 0xFF000000u;
-}
+constexpr bool IsSystemColor(TColor color) { return (static_cast<std::uint32_t>(color) & 0xFF000000u) == 0xFF000000u; }
 
 // The RGB value to paint with: system colours are looked up now, as the user may
 // change them while the program runs.

@@ -41,7 +41,8 @@ std::u16string DecodeAnsi(std::string_view bytes) {
 std::string EncodeAnsi(std::u16string_view text) {
   if (text.empty()) return {};
   const std::wstring wide = FromU16(text);
-  const int size = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  const int size =
+      WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
   std::string bytes(static_cast<std::size_t>(size), '\0');
   WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), bytes.data(), size, nullptr, nullptr);
   return bytes;
@@ -76,8 +77,8 @@ struct FileContent {
 // is no file on a disk (a folder, a device that might never end), or fails in the
 // middle gives nothing at all rather than a part of it.
 FileContent ReadWholeFile(const std::wstring& path) {
-  UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) {
     if (IsMissing(GetLastError())) return {};
     throw std::runtime_error("Cannot open file " + Narrow(path));
@@ -92,7 +93,8 @@ FileContent ReadWholeFile(const std::wstring& path) {
   for (;;) {
     DWORD got = 0;
     const DWORD error = StepError(FileStep::Read);
-    if (error != ERROR_SUCCESS || !ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
+    if (error != ERROR_SUCCESS ||
+        !ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
       throw std::runtime_error("Cannot read file " + Narrow(path));
     }
     if (got == 0) return content;
@@ -102,8 +104,7 @@ FileContent ReadWholeFile(const std::wstring& path) {
 
 }  // namespace
 
-const ClassInfo TJvAppIniFileStorage::kClassInfo{"TJvAppIniFileStorage", &TComponent::kClassInfo, &Create,
-                                                 kProperties};
+const ClassInfo TJvAppIniFileStorage::kClassInfo{"TJvAppIniFileStorage", &TComponent::kClassInfo, &Create, kProperties};
 
 void TJvAppIniFileStorage::SetFileName(const std::wstring& path) {
   path_ = path;

@@ -10,8 +10,8 @@
 namespace dorvane::fw {
 
 struct ForegroundIntegrity {
-  bool window = false;                   // a foreground window exists
-  std::optional<std::uint32_t> level;    // its process's level; none when it cannot be read
+  bool window = false;                 // a foreground window exists
+  std::optional<std::uint32_t> level;  // its process's level; none when it cannot be read
   std::optional<std::uint32_t> ownLevel;
 };
 

@@ -27,11 +27,10 @@ void TellChildren(HWND form, WORD action, WORD flags) {
 // it keeps neither the key nor the message for itself.
 bool MovesFocus(MSG& message) {
   const bool tab = message.wParam == VK_TAB;
-  const bool arrow = message.wParam == VK_LEFT || message.wParam == VK_RIGHT || message.wParam == VK_UP ||
-                     message.wParam == VK_DOWN;
+  const bool arrow =
+      message.wParam == VK_LEFT || message.wParam == VK_RIGHT || message.wParam == VK_UP || message.wParam == VK_DOWN;
   if (!tab && !arrow) return false;
-  const LRESULT code =
-      SendMessageW(message.hwnd, WM_GETDLGCODE, message.wParam, reinterpret_cast<LPARAM>(&message));
+  const LRESULT code = SendMessageW(message.hwnd, WM_GETDLGCODE, message.wParam, reinterpret_cast<LPARAM>(&message));
   if (code & DLGC_WANTMESSAGE) return false;
   return tab ? !(code & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) : !(code & (DLGC_WANTARROWS | DLGC_WANTALLKEYS));
 }
@@ -40,12 +39,9 @@ bool MovesFocus(MSG& message) {
 
 std::optional<LRESULT> KeyboardCues::Answer(HWND form, UINT message, WPARAM wParam) {
   switch (message) {
-    case WM_QUERYUISTATE:
-      return static_cast<LRESULT>(Hidden());
+    case WM_QUERYUISTATE: return static_cast<LRESULT>(Hidden());
     case WM_CHANGEUISTATE:
-    case WM_UPDATEUISTATE:
-      Change(form, LOWORD(wParam), HIWORD(wParam));
-      return 0;
+    case WM_UPDATEUISTATE: Change(form, LOWORD(wParam), HIWORD(wParam)); return 0;
     case WM_SHOWWINDOW:
       // The system's controls inside start with every cue shown: they learn the
       // form's state before they are first seen.
@@ -61,8 +57,7 @@ std::optional<LRESULT> KeyboardCues::Answer(HWND form, UINT message, WPARAM wPar
         TellChildren(form, (Hidden() & UISF_HIDEFOCUS) != 0 ? UIS_SET : UIS_CLEAR, UISF_HIDEFOCUS);
       }
       return std::nullopt;
-    default:
-      return std::nullopt;
+    default: return std::nullopt;
   }
 }
 
@@ -70,12 +65,8 @@ void KeyboardCues::Change(HWND form, WORD action, WORD flags) {
   flags = static_cast<WORD>(flags & kKnownFlags);
   const UINT before = Hidden();
   switch (action) {
-    case UIS_CLEAR:
-      hidden_ &= ~static_cast<UINT>(flags);
-      break;
-    case UIS_SET:
-      hidden_ |= flags;
-      break;
+    case UIS_CLEAR: hidden_ &= ~static_cast<UINT>(flags); break;
+    case UIS_SET: hidden_ |= flags; break;
     case UIS_INITIALIZE:
       // Set up afresh after the last input, whatever flags come with it (the
       // system sends none). Which device that input came from is not known here;
@@ -83,8 +74,7 @@ void KeyboardCues::Change(HWND form, WORD action, WORD flags) {
       // preference to show them always still wins at every query.
       hidden_ = kKnownFlags;
       break;
-    default:
-      return;
+    default: return;
   }
   const UINT after = Hidden();
   if (after == before) return;
@@ -99,8 +89,7 @@ bool FocusCueHidden(HWND control) {
 }
 
 bool IsFormDialogMessage(HWND form, MSG& message) {
-  if (message.message == WM_KEYDOWN && (message.hwnd == form || IsChild(form, message.hwnd)) &&
-      MovesFocus(message)) {
+  if (message.message == WM_KEYDOWN && (message.hwnd == form || IsChild(form, message.hwnd)) && MovesFocus(message)) {
     SendMessageW(form, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
   }
   return IsDialogMessageW(form, &message) != FALSE;

@@ -19,8 +19,8 @@ void ApplyProperties(TComponent& target, const core::Node& node, EventBinder& bi
   for (const core::Property& property : node.properties) {
     const PropertyInfo* found = info.FindProperty(property.name);
     if (found == nullptr) {
-      throw std::runtime_error("Error reading " + Describe(target, property.name) +
-                               ": property does not exist in " + std::string(info.name));
+      throw std::runtime_error("Error reading " + Describe(target, property.name) + ": property does not exist in " +
+                               std::string(info.name));
     }
     try {
       found->apply(target, property.value, binder);
@@ -49,8 +49,8 @@ void ReadChildren(TComponent& root, TComponent& container, const core::Node& nod
     // Below the root, a component must really be held by the one it is written
     // in; one that its container does not take would silently move elsewhere.
     if (&container != &root && component->ParentComponent() != &container) {
-      throw std::runtime_error("Error reading " + child.name + ": " + Narrow(container.Name()) +
-                               " cannot hold a " + child.className);
+      throw std::runtime_error("Error reading " + child.name + ": " + Narrow(container.Name()) + " cannot hold a " +
+                               child.className);
     }
     ApplyProperties(*component, child, binder);
     ReadChildren(root, *component, child, binder, created);
@@ -70,8 +70,7 @@ std::string_view DefinitionResource(const wchar_t* name) {
 
 void ReadComponentTree(TComponent& root, const core::Node& node, EventBinder& binder) {
   if (node.className != root.ClassType().name) {
-    throw std::runtime_error("Definition of " + node.className + " given to " +
-                             std::string(root.ClassType().name));
+    throw std::runtime_error("Definition of " + node.className + " given to " + std::string(root.ClassType().name));
   }
   std::vector<TComponent*> created;
   root.BeginLoading();

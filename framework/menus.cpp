@@ -42,7 +42,8 @@ int TrackWithTheSystem(const TPopupMenu& menu, HWND owner, int x, int y) {
       if (item.Default()) SetMenuDefaultItem(handle.get(), static_cast<UINT>(i + 1), FALSE);
     }
   }
-  const int chosen = static_cast<int>(TrackPopupMenu(handle.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON, x, y, 0, owner, nullptr));
+  const int chosen =
+      static_cast<int>(TrackPopupMenu(handle.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON, x, y, 0, owner, nullptr));
   return chosen - 1;
 }
 

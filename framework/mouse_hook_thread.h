@@ -67,7 +67,7 @@ class MouseHookThread {
   std::atomic<int> installs_{0};
   std::mutex answerMutex_;
   std::condition_variable answered_;
-  unsigned answers_ = 0;  // guarded by answerMutex_
+  unsigned answers_ = 0;             // guarded by answerMutex_
   unsigned answersBeforeStart_ = 0;  // the owner's own: answers_ when the running thread began
 };
 

@@ -7,10 +7,17 @@ namespace dorvane::fw {
 namespace {
 
 constexpr std::pair<std::string_view, TColor> kColorNames[] = {
-    {"clBlack", clBlack},       {"clBlue", clBlue},           {"clLime", clLime},
-    {"clWhite", clWhite},       {"clNone", clNone},           {"clBtnFace", clBtnFace},
-    {"clWindow", clWindow},     {"clWindowText", clWindowText}, {"clBtnShadow", clBtnShadow},
-    {"clGrayText", clGrayText}, {"clBtnHighlight", clBtnHighlight},
+    {"clBlack", clBlack},
+    {"clBlue", clBlue},
+    {"clLime", clLime},
+    {"clWhite", clWhite},
+    {"clNone", clNone},
+    {"clBtnFace", clBtnFace},
+    {"clWindow", clWindow},
+    {"clWindowText", clWindowText},
+    {"clBtnShadow", clBtnShadow},
+    {"clGrayText", clGrayText},
+    {"clBtnHighlight", clBtnHighlight},
 };
 
 constexpr EnumName<unsigned> kFontStyleNames[] = {

@@ -49,9 +49,9 @@ E EnumFromName(const EnumName<E> (&names)[N], const std::string& name) {
   throw std::invalid_argument("unknown value " + name);
 }
 
-inline constexpr EnumName<TAlign> kAlignNames[] = {
-    {"alNone", TAlign::alNone}, {"alTop", TAlign::alTop},     {"alBottom", TAlign::alBottom},
-    {"alLeft", TAlign::alLeft}, {"alRight", TAlign::alRight}, {"alClient", TAlign::alClient}};
+inline constexpr EnumName<TAlign> kAlignNames[] = {{"alNone", TAlign::alNone},     {"alTop", TAlign::alTop},
+                                                   {"alBottom", TAlign::alBottom}, {"alLeft", TAlign::alLeft},
+                                                   {"alRight", TAlign::alRight},   {"alClient", TAlign::alClient}};
 inline constexpr EnumName<TAlignment> kAlignmentNames[] = {{"taLeftJustify", TAlignment::taLeftJustify},
                                                            {"taRightJustify", TAlignment::taRightJustify},
                                                            {"taCenter", TAlignment::taCenter}};
@@ -62,8 +62,7 @@ inline constexpr EnumName<TCursor> kCursorNames[] = {{"crDefault", TCursor::crDe
 
 template <typename C, auto Get, auto Set>
 constexpr PropertyInfo BooleanProperty(std::string_view name) {
-  return {name,
-          [](TComponent& c, const core::Value& v, EventBinder&) { std::invoke(Set, As<C>(c), AsBoolean(v)); },
+  return {name, [](TComponent& c, const core::Value& v, EventBinder&) { std::invoke(Set, As<C>(c), AsBoolean(v)); },
           [](const TComponent& c) { return BooleanValue(std::invoke(Get, As<C>(c))); }};
 }
 
@@ -107,9 +106,8 @@ struct FontProperties {
             }};
   }
   static constexpr PropertyInfo Color(std::string_view name) {
-    return {name, [](TComponent& c, const core::Value& v, EventBinder&) {
-              FontOf(As<C>(c)).SetColor(ColorFromValue(v));
-            }};
+    return {name,
+            [](TComponent& c, const core::Value& v, EventBinder&) { FontOf(As<C>(c)).SetColor(ColorFromValue(v)); }};
   }
   static constexpr PropertyInfo Height(std::string_view name) {
     return {name, [](TComponent& c, const core::Value& v, EventBinder&) { FontOf(As<C>(c)).SetHeight(Int(v)); }};

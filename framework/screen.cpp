@@ -56,8 +56,7 @@ bool TMonitor::Primary() const { return (Info(handle_).dwFlags & MONITORINFOF_PR
 int TMonitor::PixelsPerInch() const {
   if (!RealWindowsVersion().AtLeast(6, 3)) return ScreenLogicalDensity();
   using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
-  static const auto getDpiForMonitor =
-      SystemProc<GetDpiForMonitorFn>(SystemLibrary(L"shcore.dll"), "GetDpiForMonitor");
+  static const auto getDpiForMonitor = SystemProc<GetDpiForMonitorFn>(SystemLibrary(L"shcore.dll"), "GetDpiForMonitor");
   constexpr int kEffectiveDpi = 0;
   UINT x = 0;
   UINT y = 0;
@@ -118,8 +117,7 @@ TMonitor* TScreen::MonitorFromRectNearest(const RECT& rect) {
 
 void TScreen::RegisterForSessionChanges(HWND window) {
   using RegisterFn = BOOL(WINAPI*)(HWND, DWORD);
-  const auto registerFn =
-      SystemProc<RegisterFn>(SystemLibrary(L"wtsapi32.dll"), "WTSRegisterSessionNotification");
+  const auto registerFn = SystemProc<RegisterFn>(SystemLibrary(L"wtsapi32.dll"), "WTSRegisterSessionNotification");
   constexpr DWORD kThisSession = 0;  // NOTIFY_FOR_THIS_SESSION
   if (registerFn != nullptr && registerFn(window, kThisSession)) sessionWindow_ = window;
 }

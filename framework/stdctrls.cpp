@@ -383,7 +383,8 @@ std::wstring TListBox::Item(int index) const {
   const LRESULT length = SendMessageW(window, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
   if (length == LB_ERR) throw std::out_of_range("list index out of bounds");
   std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  const LRESULT got = SendMessageW(window, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+  const LRESULT got =
+      SendMessageW(window, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
   text.resize(got == LB_ERR ? 0 : static_cast<std::size_t>(got));
   return text;
 }
@@ -499,8 +500,8 @@ void TCustomPanel::Resize() {
 
 core::Rect TCustomPanel::AlignArea() const {
   core::Rect area = ClientRect();
-  const int inset = (bevelOuter_ != TBevelCut::bvNone ? bevelWidth_ : 0) +
-                    (bevelInner_ != TBevelCut::bvNone ? bevelWidth_ : 0);
+  const int inset =
+      (bevelOuter_ != TBevelCut::bvNone ? bevelWidth_ : 0) + (bevelInner_ != TBevelCut::bvNone ? bevelWidth_ : 0);
   area.left += inset;
   area.top += inset;
   area.right -= inset;
@@ -573,8 +574,7 @@ void TBevel::Paint(HDC dc) {
       Frame3D(dc, frame, first, second, 1);
       break;
     }
-    case TBevelShape::bsSpacer:
-      break;
+    case TBevelShape::bsSpacer: break;
   }
 }
 

@@ -27,9 +27,9 @@ WindowsVersion RealWindowsVersion() {
 
 bool RestrictDllSearchToSystem32() {
   using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
-  const auto restrict = SystemProc<SetDefaultDllDirectoriesFn>(GetModuleHandleW(L"kernel32.dll"),
-                                                                "SetDefaultDllDirectories");
-  if (restrict != nullptr && restrict(LOAD_LIBRARY_SEARCH_SYSTEM32)) return true;
+  const auto restrict =
+      SystemProc<SetDefaultDllDirectoriesFn>(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories");
+  if (restrict != nullptr&& restrict(LOAD_LIBRARY_SEARCH_SYSTEM32)) return true;
   SetDllDirectoryW(L"");
   return false;
 }

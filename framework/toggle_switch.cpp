@@ -257,7 +257,6 @@ void TCustomToggleSwitch::PaintWindow(HDC dc, const RECT&) {
   if (Focused() && !FocusCueHidden(Handle())) DrawFocusCue(dc, client);
 }
 
-
 LRESULT TCustomToggleSwitch::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_LBUTTONDOWN:
@@ -277,9 +276,7 @@ LRESULT TCustomToggleSwitch::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (PtInRect(&client, p) && !readOnly_) Toggle();
       }
       return 0;
-    case WM_CAPTURECHANGED:
-      mousePressed_ = false;
-      break;
+    case WM_CAPTURECHANGED: mousePressed_ = false; break;
     case WM_GETDLGCODE: {
       // Escape must reach the switch while Space is held, to cancel the toggle.
       const auto* msg = reinterpret_cast<const MSG*>(lParam);
@@ -310,15 +307,12 @@ LRESULT TCustomToggleSwitch::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
       spacePressed_ = false;
       Invalidate();
       break;
-    case WM_SETFOCUS:
-      Invalidate();
-      break;
+    case WM_SETFOCUS: Invalidate(); break;
     case WM_UPDATEUISTATE:
       // The focus cue comes or goes.
       if (Focused()) Invalidate();
       break;
-    default:
-      break;
+    default: break;
   }
   return TWinControl::WndProc(message, wParam, lParam);
 }

@@ -178,8 +178,7 @@ bool TJvTrayIcon::TryRequest(Pending what) {
       }
       return false;
     }
-    case Pending::None:
-      return true;
+    case Pending::None: return true;
   }
   return true;
 }
@@ -255,8 +254,7 @@ void TJvTrayIcon::Notify(UINT mouseMessage) {
       ShowMenu(popupMenu_, at);
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
