@@ -174,6 +174,22 @@ std::optional<int> LeftOfProgramMonitor(HWND memo, int number) {
   return std::nullopt;
 }
 
+// For a failure: the monitor the program shows, where the pointer is, and how
+// often the program installed its hook.
+std::string WhatTheProgramSaw(const Program& program, HWND memo) {
+  const std::vector<std::wstring> lines = Lines(WindowText(memo));
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  const auto installs = reinterpret_cast<std::uintptr_t>(GetPropW(program.MainWindow(), L"Dorvane.HookInstalls"));
+  std::string shown = lines.empty() ? "nothing" : "";
+  if (!lines.empty()) {
+    for (const wchar_t c : lines[0]) shown += c < 128 ? static_cast<char>(c) : '?';
+  }
+  return "shown: " + shown + "; pointer at " +
+         std::to_string(cursor.x) + "," + std::to_string(cursor.y) + "; hook installed " + std::to_string(installs) +
+         " times";
+}
+
 bool MemoSaysMonitor(HWND memo, int number) {
   const std::vector<std::wstring> lines = Lines(WindowText(memo));
   return !lines.empty() && lines[0] == L"Current Monitor (mdNearest) : " + std::to_wstring(number);
@@ -200,7 +216,7 @@ TEST(TrayTenMonitors, MonitorEightShowsTheDigitNineAndMonitorNineTheApplicationI
   HWND icon = TrayIcons()[0];
 
   MoveTo(left8 + 400, 300);
-  ASSERT_TRUE(WaitFor(5000, [&] { return MemoSaysMonitor(memo, 8); }));
+  ASSERT_TRUE(WaitFor(5000, [&] { return MemoSaysMonitor(memo, 8); })) << WhatTheProgramSaw(program, memo);
   EXPECT_TRUE(WaitFor(5000, [&] { return ShowsIcon(icon, nine.get()); })) << "the digit 9 on monitor 8";
 
   MoveTo(left9 + 400, 300);
