@@ -190,6 +190,15 @@ std::string WhatTheProgramSaw(const Program& program, HWND memo) {
          " times";
 }
 
+// A move onto a monitor as a hand makes it: several events, not one. Under Wine a
+// lone absolute move onto a far monitor of this desktop now and then reaches no
+// hook; the program then shows that monitor at the next input, which the second
+// move is.
+void MoveOnto(int x, int y) {
+  MoveTo(x, y);
+  MoveTo(x + 10, y + 10);
+}
+
 bool MemoSaysMonitor(HWND memo, int number) {
   const std::vector<std::wstring> lines = Lines(WindowText(memo));
   return !lines.empty() && lines[0] == L"Current Monitor (mdNearest) : " + std::to_wstring(number);
@@ -215,17 +224,17 @@ TEST(TrayTenMonitors, MonitorEightShowsTheDigitNineAndMonitorNineTheApplicationI
   ASSERT_TRUE(WaitFor(5000, [] { return TrayIcons().size() == 1; }));
   HWND icon = TrayIcons()[0];
 
-  MoveTo(left8 + 400, 300);
+  MoveOnto(left8 + 400, 300);
   ASSERT_TRUE(WaitFor(5000, [&] { return MemoSaysMonitor(memo, 8); })) << WhatTheProgramSaw(program, memo);
   EXPECT_TRUE(WaitFor(5000, [&] { return ShowsIcon(icon, nine.get()); })) << "the digit 9 on monitor 8";
 
-  MoveTo(left9 + 400, 300);
+  MoveOnto(left9 + 400, 300);
   ASSERT_TRUE(WaitFor(5000, [&] { return MemoSaysMonitor(memo, 9); }));
   EXPECT_TRUE(WaitFor(5000, [&] { return ShowsIcon(icon, application.get()); })) << "the application icon on monitor 9";
   EXPECT_FALSE(ShowsIcon(icon, nine.get()));
   SaveScreenshot("tray-ten-monitors-9.png");
 
-  MoveTo(left8 + 400, 300);
+  MoveOnto(left8 + 400, 300);
   ASSERT_TRUE(WaitFor(5000, [&] { return MemoSaysMonitor(memo, 8); }));
   EXPECT_TRUE(WaitFor(5000, [&] { return ShowsIcon(icon, nine.get()); })) << "the digit 9 again on monitor 8";
   EXPECT_EQ(program.CloseAndWait(), 0u);
