@@ -17,8 +17,16 @@ MonitorVerdict JudgeSighting(const MonitorSighting& last, const MonitorSighting&
   const bool sameMonitor = SameMonitor(last.monitor, seen.monitor);
   MonitorVerdict verdict;
   verdict.show = seen.number != last.number || !sameMonitor;
-  verdict.sound = verdict.show && !sameMonitor && soundOn && cause != DetectionCause::HookReinstalled;
+  const bool unheard =
+      cause == DetectionCause::Start || cause == DetectionCause::HookReinstalled || cause == DetectionCause::Resumed;
+  verdict.sound = verdict.show && !sameMonitor && soundOn && !unheard;
   return verdict;
+}
+
+std::optional<PointerPoint> DetectionPoint(DetectionCause cause, std::optional<PointerPoint> read) {
+  if (read) return read;
+  if (cause == DetectionCause::Start) return PointerPoint{0, 0};
+  return std::nullopt;
 }
 
 bool HookEventNeedsRecord(unsigned message, bool crossing) { return crossing || IsLoggedMessage(message); }
@@ -45,73 +53,6 @@ SightingsOutcome JudgeSightings(const MonitorSighting& last, std::span<const Mon
     outcome.sounds += verdict.sound ? 1 : 0;
   }
   return outcome;
-}
-
-HookJudgement JudgeHook(const HookObservation& seen) {
-  if (seen.hookHeard) return HookJudgement::Healthy;
-  if (!seen.rawInput) return seen.pointerMoved ? HookJudgement::MovedByAnotherProgram : HookJudgement::Silent;
-  return seen.foregroundHigher ? HookJudgement::Elevated : HookJudgement::Lost;
-}
-
-bool ForegroundOutranks(bool foregroundWindow, std::optional<std::uint32_t> foregroundLevel,
-                        std::optional<std::uint32_t> ownLevel) {
-  if (!foregroundWindow) return false;
-  if (!foregroundLevel) return true;
-  return ownLevel && *foregroundLevel > *ownLevel;
-}
-
-void HookWatchdog::Installed(std::uint64_t hookEvents) {
-  state_ = State::Hearing;
-  events_ = hookEvents;
-}
-
-void HookWatchdog::SilenceStarted(std::uint64_t hookEvents) {
-  if (state_ == State::Hearing) events_ = hookEvents;
-}
-
-HookWatchStep HookWatchdog::SilenceElapsed(std::uint64_t hookEvents, bool pointerMoved) {
-  if (state_ != State::Hearing) return HookWatchStep::None;
-  // No raw input is listened to yet: the hook is silent at worst, never lost here.
-  if (JudgeHook({hookEvents != events_, false, pointerMoved, false}) == HookJudgement::Healthy) {
-    return HookWatchStep::None;
-  }
-  state_ = State::Listening;
-  return HookWatchStep::Listen;
-}
-
-HookWatchStep HookWatchdog::Heard() {
-  if (state_ == State::Hearing) return HookWatchStep::None;
-  state_ = State::Hearing;
-  return HookWatchStep::StopListening;
-}
-
-HookWatchStep HookWatchdog::RawInput(std::uint64_t hookEvents, bool foregroundHigher) {
-  if (state_ == State::Hearing || state_ == State::Grace) return HookWatchStep::None;
-  const HookJudgement judgement = JudgeHook({hookEvents != events_, true, false, foregroundHigher});
-  // The hook may not have run yet for this very input: the grace decides.
-  if (judgement == HookJudgement::Lost) {
-    state_ = State::Grace;
-    return HookWatchStep::StartGrace;
-  }
-  return Judged(judgement);
-}
-
-HookWatchStep HookWatchdog::GraceElapsed(std::uint64_t hookEvents, bool pointerMoved, bool foregroundHigher) {
-  if (state_ != State::Grace) return HookWatchStep::None;
-  return Judged(JudgeHook({hookEvents != events_, true, pointerMoved, foregroundHigher}));
-}
-
-HookWatchStep HookWatchdog::Judged(HookJudgement judgement) {
-  switch (judgement) {
-    case HookJudgement::Healthy: state_ = State::Hearing; return HookWatchStep::StopListening;
-    case HookJudgement::Elevated: state_ = State::Elevated; return HookWatchStep::FollowPointer;
-    case HookJudgement::Lost:
-      // Installed follows, and starts the watch over.
-      return HookWatchStep::Reinstall;
-    case HookJudgement::Silent:
-    case HookJudgement::MovedByAnotherProgram: break;
-  }
-  return HookWatchStep::None;
 }
 
 bool SessionChangeChecksTrayIcon(unsigned wtsCode) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 
+#include "core/hook_watchdog.h"
 #include "core/layout.h"
 
 namespace dorvane::core {
@@ -31,15 +32,31 @@ struct MonitorSighting {
 };
 
 enum class DetectionCause {
-  // The pointer was seen there: by the hook, or by the detection at start.
+  // The first look at start: the icon must show a digit, so a pointer that cannot be
+  // read counts as at the origin.
+  Start,
+  // The hook saw the pointer there.
   PointerSeen,
+  // Read while a higher window keeps the hook from hearing: as the hook's own.
+  PointerLookedUp,
   // Looked up again because the monitor list was rebuilt: numbers may have been
   // given anew, so a new number alone is no change of monitor.
   ListRebuilt,
+  // At the end of the hook's silence the pointer was elsewhere: another program
+  // moved it. Judged as after a rebuilt list.
+  MovedUnheard,
   // Looked up again after moves went unseen (the hook was installed anew after a
   // loss, or the system resumed): nothing is heard for them.
   HookReinstalled,
+  Resumed,
 };
+
+// Where a detection looks: the point read, or, when the pointer cannot be read (the
+// input desktop is not the user's: the lock screen, the sign-in screen after a
+// resume, another user's session), nowhere: nothing new is shown and the next hook
+// event or successful look-up decides. Only the first detection at start takes the
+// origin instead.
+std::optional<PointerPoint> DetectionPoint(DetectionCause cause, std::optional<PointerPoint> read);
 
 struct MonitorVerdict {
   bool show = false;   // the tray digit and the monitor information must show the sighting
@@ -49,7 +66,7 @@ struct MonitorVerdict {
 // `seen` against the sighting shown last. A different number or another monitor is
 // shown; the first sighting is shown silently. The sound is owed when the pointer is
 // really on another monitor than before, the option is on, and the cause is not a
-// reinstalled hook. A sighting without a monitor changes nothing.
+// reinstalled hook, a resume or the start. A sighting without a monitor changes nothing.
 MonitorVerdict JudgeSighting(const MonitorSighting& last, const MonitorSighting& seen, DetectionCause cause,
                              bool soundOn);
 
@@ -83,93 +100,6 @@ bool HookEventWakesLoop(unsigned message, bool crossing, bool positionTimerRunni
 // turn of the loop the selection moves when lines were added, or when events arrived
 // and the last line is not the one selected (the user selected another).
 bool LogSelectionMoves(bool logging, bool linesAdded, bool eventsArrived, bool lastLineSelected);
-
-// Watches a low-level hook that may stop receiving events without notice: the
-// system removes a hook that answered too late, some session changes drop hooks,
-// and input aimed at a window of a process of a higher integrity level never
-// reaches a hook of a normal process. Nothing is asked at intervals: a pointer at
-// rest wakes nothing.
-//
-// Once the hook has been silent for kHookSilenceMs, the device's own reports (raw
-// input) are listened to; the hook's next event ends the listening, so a mouse in
-// use costs nothing more. Raw input that the hook does not follow within
-// kHookGraceMs means the hook is lost, unless the foreground window outranks this
-// process. A pointer moved by another program (SetCursorPos) brings neither hook
-// events nor raw input on any system: it is never taken for a loss.
-
-inline constexpr std::uint64_t kHookSilenceMs = 2000;
-// The system may queue the raw report before it calls the hook, and both threads
-// wake together: the hook gets this long to be heard.
-inline constexpr std::uint64_t kHookGraceMs = 150;
-// While the foreground outranks this process, the pointer's monitor is looked up
-// this long after raw input, once for a burst, and after the pointer has moved.
-inline constexpr std::uint64_t kFollowPointerMs = 30;
-
-// What is known about the hook when it is judged.
-struct HookObservation {
-  bool hookHeard = false;         // the hook had an event since its silence began
-  bool rawInput = false;          // the device reported input meanwhile
-  bool pointerMoved = false;      // the pointer is not where the hook saw it last
-  bool foregroundHigher = false;  // see ForegroundOutranks
-};
-
-enum class HookJudgement {
-  Healthy,                // the hook hears
-  Silent,                 // nothing happened: no input, or none that reaches this session
-  MovedByAnotherProgram,  // the pointer moved, but no device reported it
-  Elevated,               // input went to a window the hook may not see
-  Lost,                   // the device reported input that the hook missed
-};
-
-HookJudgement JudgeHook(const HookObservation& seen);
-
-// Whether the foreground window belongs to a process that outranks this one, so
-// that the hook's silence is expected. No foreground window (the lock screen, the
-// secure desktop, a desktop switch) is not higher: no input reaches the program
-// then, and nothing is judged. A process whose level cannot be read (its token
-// cannot be opened for a query) counts as higher: a normal process can read any
-// process's level at or below its own. `ownLevel` unknown compares with nothing.
-bool ForegroundOutranks(bool foregroundWindow, std::optional<std::uint32_t> foregroundLevel,
-                        std::optional<std::uint32_t> ownLevel);
-
-// What the window does after a step of the watchdog.
-enum class HookWatchStep {
-  None,
-  Listen,         // register for raw input
-  StopListening,  // unregister, and forget a grace or a pending look-up
-  StartGrace,     // a one-shot timer of kHookGraceMs, then GraceElapsed
-  FollowPointer,  // a one-shot timer of kFollowPointerMs, then look the monitor up
-  Reinstall,      // install the hook again, then Installed
-};
-
-// The watchdog's states, driven by one-shot timers and by events only.
-class HookWatchdog {
- public:
-  // The hook was installed, at start or again, after `hookEvents` events in all;
-  // the window stops listening and starts the silence timer.
-  void Installed(std::uint64_t hookEvents);
-  // The silence timer was started, the hook having had `hookEvents` events.
-  void SilenceStarted(std::uint64_t hookEvents);
-  // The silence timer went off: Listen when the hook had no event since it started.
-  HookWatchStep SilenceElapsed(std::uint64_t hookEvents, bool pointerMoved);
-  // The hook's events reached the window.
-  HookWatchStep Heard();
-  // Raw input arrived.
-  HookWatchStep RawInput(std::uint64_t hookEvents, bool foregroundHigher);
-  // The grace started by StartGrace is over.
-  HookWatchStep GraceElapsed(std::uint64_t hookEvents, bool pointerMoved, bool foregroundHigher);
-
-  bool Listening() const { return state_ != State::Hearing; }
-  // Whether raw input is judged now (not while a grace runs, nor while not listening).
-  bool AwaitsRawInput() const { return state_ == State::Listening || state_ == State::Elevated; }
-  bool FollowingPointer() const { return state_ == State::Elevated; }
-
- private:
-  enum class State { Hearing, Listening, Grace, Elevated };
-  HookWatchStep Judged(HookJudgement judgement);
-  State state_ = State::Hearing;
-  std::uint64_t events_ = 0;  // the hook's events when its silence began
-};
 
 // Session changes after which the tray icon is put back if the shell lost it:
 // unlock, a console or remote connection, a log-on. (WTS_* codes.)

@@ -65,12 +65,38 @@ TEST(JudgeSighting, WhatIsShownAndWhenTheSoundIsOwed) {
       {"rebuilt, same number, same monitor", Seen(1, kRight), Seen(1, kRight), C::ListRebuilt, true, false, false},
       {"new handles, same place", Seen(0, kLeft), Seen(0, {0x2001, kLeft.bounds}), C::ListRebuilt, true, false, false},
       {"no monitor found", Seen(0, kLeft), none, C::PointerSeen, true, false, false},
+      // While a higher window keeps the hook deaf, a look-up stands for the hook.
+      {"crossing found by a look-up", Seen(0, kLeft), Seen(1, kRight), C::PointerLookedUp, true, true, true},
+      {"another program moved it across", Seen(0, kLeft), Seen(1, kRight), C::MovedUnheard, true, true, true},
+      {"another program moved it within", Seen(0, kLeft), Seen(0, kLeft), C::MovedUnheard, true, false, false},
+      {"renumbered when found moved", Seen(0, kLeft), Seen(1, kLeft), C::MovedUnheard, true, true, false},
+      {"moved while asleep", Seen(0, kLeft), Seen(1, kRight), C::Resumed, true, true, false},
+      {"the start's look, whatever was shown", Seen(0, kLeft), Seen(1, kRight), C::Start, true, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const MonitorVerdict verdict = JudgeSighting(c.last, c.seen, c.cause, c.soundOn);
     EXPECT_EQ(verdict.show, c.show);
     EXPECT_EQ(verdict.sound, c.sound);
+  }
+}
+
+// The lock screen and the sign-in screen make GetCursorPos fail: only the first
+// look at start falls back on the origin, so that the icon shows a digit.
+TEST(DetectionPoint, AnUnreadablePointerIsTheOriginAtStartAndNowhereOtherwise) {
+  using C = DetectionCause;
+  const PointerPoint read{2500, 300};
+  const C causes[] = {C::Start,        C::PointerSeen,     C::PointerLookedUp, C::ListRebuilt,
+                      C::MovedUnheard, C::HookReinstalled, C::Resumed};
+  for (const C cause : causes) {
+    SCOPED_TRACE(static_cast<int>(cause));
+    EXPECT_EQ(DetectionPoint(cause, read), read) << "a point read is always taken";
+    const std::optional<PointerPoint> unreadable = DetectionPoint(cause, std::nullopt);
+    if (cause == C::Start) {
+      EXPECT_EQ(unreadable, (PointerPoint{0, 0}));
+    } else {
+      EXPECT_FALSE(unreadable.has_value());
+    }
   }
 }
 
@@ -115,174 +141,6 @@ TEST(JudgeSightings, AHundredAndFiftyNineCrossingsOweAsManySounds) {
   ASSERT_TRUE(outcome.show.has_value());
   EXPECT_EQ(outcome.show->number, 1);
   EXPECT_EQ(outcome.show->monitorsCounted, 2) << "the shown sighting keeps what it counted";
-}
-
-TEST(JudgeHook, OnlyRawInputThatTheHookMissedOutsideAnElevatedWindowIsALoss) {
-  using J = HookJudgement;
-  struct Case {
-    const char* what;
-    HookObservation seen;
-    J judgement;
-  };
-  const Case cases[] = {
-      {"the hook heard", {true, false, false, false}, J::Healthy},
-      {"the hook heard the raw input too", {true, true, true, false}, J::Healthy},
-      {"heard while an elevated window is in front", {true, true, false, true}, J::Healthy},
-      {"nothing at all: the user is away", {false, false, false, false}, J::Silent},
-      // SetCursorPos reaches neither the hook nor raw input.
-      {"a program moved the pointer", {false, false, true, false}, J::MovedByAnotherProgram},
-      {"a program moved it under an elevated window", {false, false, true, true}, J::MovedByAnotherProgram},
-      {"locked: an elevated-looking foreground but no input", {false, false, false, true}, J::Silent},
-      {"input the hook missed", {false, true, true, false}, J::Lost},
-      {"a click the hook missed, the pointer still", {false, true, false, false}, J::Lost},
-      {"input to an elevated window", {false, true, true, true}, J::Elevated},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(JudgeHook(c.seen), c.judgement);
-  }
-}
-
-TEST(ForegroundOutranks, OnlyAWindowOfAHigherOrUnreadableLevel) {
-  constexpr std::uint32_t kMedium = 0x2000;
-  constexpr std::uint32_t kHigh = 0x3000;
-  constexpr std::uint32_t kSystem = 0x4000;
-  constexpr std::uint32_t kLow = 0x1000;
-  struct Case {
-    const char* what;
-    bool window;
-    std::optional<std::uint32_t> level, own;
-    bool higher;
-  };
-  const Case cases[] = {
-      {"an elevated console", true, kHigh, kMedium, true},
-      {"a service's window", true, kSystem, kMedium, true},
-      {"a window of the same level", true, kMedium, kMedium, false},
-      {"a sandboxed browser", true, kLow, kMedium, false},
-      {"a token that cannot be opened", true, std::nullopt, kMedium, true},
-      {"no foreground window: lock screen, secure desktop", false, std::nullopt, kMedium, false},
-      {"no foreground window, a level left over", false, kSystem, kMedium, false},
-      {"this program elevated too", true, kHigh, kHigh, false},
-      {"own level unknown, the other readable", true, kHigh, std::nullopt, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(ForegroundOutranks(c.window, c.level, c.own), c.higher);
-  }
-}
-
-// One step of the watchdog as the window drives it, with the hook's count of events
-// at that moment, and what the window must do next.
-enum class On { Installed, SilenceStarted, SilenceElapsed, Heard, Raw, GraceElapsed };
-
-struct WatchStep {
-  On on;
-  std::uint64_t events = 0;
-  bool pointerMoved = false;
-  bool elevated = false;
-  HookWatchStep expected = HookWatchStep::None;
-};
-
-void RunWatchdog(const char* what, const std::vector<WatchStep>& steps, bool listeningAtEnd) {
-  SCOPED_TRACE(what);
-  HookWatchdog watchdog;
-  for (std::size_t i = 0; i < steps.size(); ++i) {
-    const WatchStep& s = steps[i];
-    HookWatchStep got = HookWatchStep::None;
-    switch (s.on) {
-      case On::Installed:
-        watchdog.Installed(s.events);
-        break;
-      case On::SilenceStarted:
-        watchdog.SilenceStarted(s.events);
-        break;
-      case On::SilenceElapsed:
-        got = watchdog.SilenceElapsed(s.events, s.pointerMoved);
-        break;
-      case On::Heard:
-        got = watchdog.Heard();
-        break;
-      case On::Raw:
-        got = watchdog.RawInput(s.events, s.elevated);
-        break;
-      case On::GraceElapsed:
-        got = watchdog.GraceElapsed(s.events, s.pointerMoved, s.elevated);
-        break;
-    }
-    EXPECT_EQ(got, s.expected) << "step " << i;
-    // As the window does: the new hook starts the watch over.
-    if (got == HookWatchStep::Reinstall) watchdog.Installed(s.events);
-  }
-  EXPECT_EQ(watchdog.Listening(), listeningAtEnd);
-}
-
-TEST(HookWatchdog, ListensOnlyAfterASilenceAndReinstallsOnlyForMissedInput) {
-  using S = HookWatchStep;
-  RunWatchdog("at rest: one look after the silence, then nothing",
-              {{On::Installed, 0}, {On::SilenceElapsed, 0, false, false, S::Listen}}, true);
-  RunWatchdog("a move after the silence is heard: listening ends",
-              {{On::Installed, 0}, {On::SilenceElapsed, 0, false, false, S::Listen}, {On::Heard, 1, false, false,
-               S::StopListening}},
-              false);
-  RunWatchdog("the raw report comes first, the hook within the grace",
-              {{On::Installed, 0},
-               {On::SilenceElapsed, 0, false, false, S::Listen},
-               {On::Raw, 0, false, false, S::StartGrace},
-               {On::Raw, 0, false, false, S::None},
-               {On::Heard, 2, false, false, S::StopListening},
-               {On::GraceElapsed, 2, false, false, S::None}},
-              false);
-  RunWatchdog("the hook's events counted before its post arrived",
-              {{On::Installed, 0}, {On::SilenceElapsed, 0, false, false, S::Listen}, {On::Raw, 1, false, false,
-               S::StopListening}},
-              false);
-  RunWatchdog("the grace ends with the hook heard",
-              {{On::Installed, 5},
-               {On::SilenceElapsed, 5, false, false, S::Listen},
-               {On::Raw, 5, false, false, S::StartGrace},
-               {On::GraceElapsed, 6, false, false, S::StopListening}},
-              false);
-  RunWatchdog("lost: reinstalled once, then the silence starts over",
-              {{On::Installed, 5},
-               {On::SilenceElapsed, 5, false, false, S::Listen},
-               {On::Raw, 5, false, false, S::StartGrace},
-               {On::Raw, 5, false, false, S::None},
-               {On::GraceElapsed, 5, true, false, S::Reinstall},
-               {On::Raw, 5, false, false, S::None},
-               {On::Heard, 9, false, false, S::None},
-               {On::SilenceStarted, 9},
-               {On::SilenceElapsed, 9, false, false, S::Listen}},
-              true);
-  RunWatchdog("events after the silence started: no listening yet",
-              {{On::Installed, 0}, {On::SilenceStarted, 3}, {On::SilenceElapsed, 4, false, false, S::None}}, false);
-  RunWatchdog("a program moves the pointer again and again: nothing but the listening",
-              {{On::Installed, 7},
-               {On::SilenceElapsed, 7, true, false, S::Listen},
-               {On::SilenceElapsed, 7, true, false, S::None}},
-              true);
-  RunWatchdog("an elevated window in front: no reinstall, the pointer followed",
-              {{On::Installed, 3},
-               {On::SilenceElapsed, 3, false, false, S::Listen},
-               {On::Raw, 3, false, true, S::FollowPointer},
-               {On::Raw, 3, false, true, S::FollowPointer},
-               {On::Heard, 4, false, false, S::StopListening}},
-              false);
-  RunWatchdog("the window elevated during the grace",
-              {{On::Installed, 3},
-               {On::SilenceElapsed, 3, false, false, S::Listen},
-               {On::Raw, 3, false, false, S::StartGrace},
-               {On::GraceElapsed, 3, true, true, S::FollowPointer}},
-              true);
-  RunWatchdog("the elevated window gone, the hook still silent: lost",
-              {{On::Installed, 3},
-               {On::SilenceElapsed, 3, false, false, S::Listen},
-               {On::Raw, 3, false, true, S::FollowPointer},
-               {On::Raw, 3, false, false, S::StartGrace},
-               {On::GraceElapsed, 3, true, false, S::Reinstall}},
-              false);
-  RunWatchdog("raw input left in the queue after listening ended",
-              {{On::Installed, 0}, {On::Raw, 0, false, false, S::None}, {On::GraceElapsed, 0, false, false, S::None}},
-              false);
 }
 
 TEST(SessionChange, TheTrayIconIsCheckedWhenTheUserComesBack) {
