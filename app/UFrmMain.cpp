@@ -12,7 +12,6 @@
 #include "app/UDmMain.h"
 #include "core/text_format.h"
 #include "framework/com_apartment.h"
-#include "framework/integrity.h"
 #include "framework/screen.h"
 
 namespace dorvane::app {
@@ -23,10 +22,6 @@ using fw::FindRequired;
 constexpr UINT kHookEvents = WM_APP + 1;
 constexpr UINT kDetectAgain = WM_APP + 2;
 constexpr UINT_PTR kPositionTimer = 1;
-// The watchdog's one-shot timers (core::HookWatchdog): none runs at rest.
-constexpr UINT_PTR kSilenceTimer = 2;
-constexpr UINT_PTR kGraceTimer = 3;
-constexpr UINT_PTR kFollowTimer = 4;
 constexpr UINT kPositionInterval = 15;
 
 // The form the hook's events go to, from its FormCreate until the hook's thread
@@ -98,19 +93,6 @@ const fw::ClassInfo TFrmMain::kClassInfo{"TFrmMain", &fw::TForm::kClassInfo, nul
 
 const wchar_t* const TFrmMain::kHookProperty = L"Dorvane.Hook";
 const wchar_t* const TFrmMain::kHookInstallsProperty = L"Dorvane.HookInstalls";
-
-std::function<bool()> ForegroundIsHigher = [] {
-  // Asked at each raw report while the hook is silent: the levels are read again
-  // only when another window comes to the front.
-  static HWND lastWindow = nullptr;
-  static bool lastHigher = false;
-  HWND foreground = GetForegroundWindow();
-  if (foreground != nullptr && foreground == lastWindow) return lastHigher;
-  const fw::ForegroundIntegrity read = fw::ReadForegroundIntegrity();
-  lastWindow = foreground;
-  lastHigher = core::ForegroundOutranks(read.window, read.level, read.ownLevel);
-  return lastHigher;
-};
 
 TFrmMain::TFrmMain(fw::TComponent* owner) : fw::TForm(owner) {
   // The hook's thread starts and installs while the windows are made, rather than
@@ -209,18 +191,18 @@ void TFrmMain::FormCreate(fw::TComponent*) {
   // asked after, so no move goes unseen.
   hookReceiver.store(this);
   ShowDetectedScreens();
+  // The watch first, so that it knows where the start's look found the pointer.
+  watch_.Start(inbox_.events.load());
   UpdateCurrentMonitor();
   ApplyKeepOnTop();
   PublishHook();
-  watchdog_.Installed(inbox_.events.load());
-  StartSilence();
 }
 
 void TFrmMain::FormDestroy(fw::TComponent*) {
   StopHook();
-  rawInput_.Stop();
+  watch_.Stop();
   if (HandleAllocated()) {
-    for (const UINT_PTR timer : {kSilenceTimer, kGraceTimer, kFollowTimer, kPositionTimer}) KillTimer(Handle(), timer);
+    KillTimer(Handle(), kPositionTimer);
     RemovePropW(Handle(), kHookProperty);
     RemovePropW(Handle(), kHookInstallsProperty);
   }
@@ -278,7 +260,7 @@ void TFrmMain::ShowDetectedScreens() {
   MemoDetectedScreen->SetText(fw::Widen(text));
 }
 
-void TFrmMain::UpdateCurrentMonitor() { DetectCurrentMonitor(core::DetectionCause::PointerSeen); }
+void TFrmMain::UpdateCurrentMonitor() { DetectCurrentMonitor(core::DetectionCause::Start); }
 
 core::MonitorSighting TFrmMain::LastSighting() const {
   return core::MonitorSighting{FOldMonitorNum, oldMonitorIdentity_, 0};
@@ -297,15 +279,22 @@ core::MonitorSighting TFrmMain::SightingOf(HMONITOR handle) const {
 
 core::MonitorSighting TFrmMain::SightingAt(POINT point) const { return SightingOf(MonitorAt(point)); }
 
-POINT TFrmMain::DetectCurrentMonitor(core::DetectionCause cause) {
-  // The hook's next event reports its monitor, whatever the hook saw before.
-  inbox_.monitor.store(nullptr);
-  POINT point{};
-  if (!GetCursorPos(&point)) point = POINT{0, 0};
-  const core::MonitorSighting seen = SightingAt(point);
-  const core::MonitorVerdict verdict =
-      core::JudgeSighting(LastSighting(), seen, cause, ToggleSwitchMakeSoundOnScreenChange->IsOn());
-  if (verdict.show) ShowMonitorChange(seen, verdict.sound ? 1 : 0);
+std::optional<POINT> TFrmMain::DetectCurrentMonitor(core::DetectionCause cause) {
+  POINT cursor{};
+  const bool read = ReadCursorPos(cursor);
+  const std::optional<core::PointerPoint> at = core::DetectionPoint(
+      cause, read ? std::optional<core::PointerPoint>(core::PointerPoint{cursor.x, cursor.y}) : std::nullopt);
+  std::optional<POINT> point;
+  if (at) {
+    point = POINT{at->x, at->y};
+    if (read) watch_.PointerSeenAt(*point);
+    // The hook's next event reports its monitor, whatever the hook saw before.
+    inbox_.monitor.store(nullptr);
+    const core::MonitorSighting seen = SightingAt(*point);
+    const core::MonitorVerdict verdict =
+        core::JudgeSighting(LastSighting(), seen, cause, ToggleSwitchMakeSoundOnScreenChange->IsOn());
+    if (verdict.show) ShowMonitorChange(seen, verdict.sound ? 1 : 0);
+  }
   // Only now what the hook handed over. Inside the hook the cursor is still where
   // it was before the event, so the position just read may be older than a
   // crossing already queued: applied last, the queued crossings leave the monitor
@@ -355,10 +344,9 @@ void TFrmMain::ApplyHookEvents() {
     ShowPosition(LastHookPoint());
     if (!inbox_.positionTimer.load() && SetTimer(Handle(), kPositionTimer, kPositionInterval, nullptr) != 0) {
       inbox_.positionTimer.store(true);
-      // The hook is heard: its silence is timed again when the pointer stops.
-      KillTimer(Handle(), kSilenceTimer);
+      watch_.PointerMoving();
     }
-    DoWatchStep(watchdog_.Heard());
+    watch_.HookHeard();
   }
   const core::SightingsOutcome outcome = core::JudgeSightings(
       LastSighting(), sightings, core::DetectionCause::PointerSeen, ToggleSwitchMakeSoundOnScreenChange->IsOn());
@@ -387,7 +375,7 @@ void TFrmMain::PositionTimerTick() {
     inbox_.positionTimer.store(false);
     if (inbox_.events.load() == shownEvents_) {
       KillTimer(Handle(), kPositionTimer);
-      StartSilence();
+      watch_.PointerStopped();
       return;
     }
     inbox_.positionTimer.store(true);
@@ -413,75 +401,12 @@ void TFrmMain::OnMonitorsRebuilt(fw::RebuildReason) {
 void TFrmMain::ReinstallHook() {
   HookHandle.Reinstall();
   PublishHook();
-  DoWatchStep(core::HookWatchStep::StopListening);
-  watchdog_.Installed(inbox_.events.load());
-  StartSilence();
 }
 
 void TFrmMain::PublishHook() {
   SetPropW(Handle(), kHookProperty, reinterpret_cast<HANDLE>(HookHandle.get()));
   SetPropW(Handle(), kHookInstallsProperty,
            reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(HookHandle.Installs())));
-}
-
-void TFrmMain::StartSilence() {
-  if (SetTimer(Handle(), kSilenceTimer, static_cast<UINT>(core::kHookSilenceMs), nullptr) == 0) return;
-  watchdog_.SilenceStarted(inbox_.events.load());
-}
-
-void TFrmMain::SilenceElapsed() {
-  KillTimer(Handle(), kSilenceTimer);
-  DoWatchStep(watchdog_.SilenceElapsed(inbox_.events.load(), PointerMovedUnheard()));
-}
-
-void TFrmMain::RawInputArrived() {
-  if (!rawInput_.Listening() || !watchdog_.AwaitsRawInput()) return;
-  DoWatchStep(watchdog_.RawInput(inbox_.events.load(), ForegroundIsHigher()));
-}
-
-void TFrmMain::GraceElapsed() {
-  KillTimer(Handle(), kGraceTimer);
-  DoWatchStep(watchdog_.GraceElapsed(inbox_.events.load(), PointerMovedUnheard(), ForegroundIsHigher()));
-}
-
-void TFrmMain::FollowPointer() {
-  KillTimer(Handle(), kFollowTimer);
-  followPending_ = false;
-  if (!watchdog_.FollowingPointer()) return;
-  // The pointer really moved: a change of monitor owes its sound.
-  ShowPosition(DetectCurrentMonitor(core::DetectionCause::PointerSeen));
-}
-
-bool TFrmMain::PointerMovedUnheard() const {
-  POINT cursor{};
-  if (!GetCursorPos(&cursor)) return false;
-  const POINT heard = LastHookPoint();
-  return inbox_.events.load() > 0 && (cursor.x != heard.x || cursor.y != heard.y);
-}
-
-void TFrmMain::DoWatchStep(core::HookWatchStep step) {
-  using S = core::HookWatchStep;
-  switch (step) {
-    case S::None: return;
-    case S::Listen: rawInput_.Listen(Handle()); return;
-    case S::StopListening:
-      rawInput_.Stop();
-      KillTimer(Handle(), kGraceTimer);
-      KillTimer(Handle(), kFollowTimer);
-      followPending_ = false;
-      return;
-    case S::StartGrace: SetTimer(Handle(), kGraceTimer, static_cast<UINT>(core::kHookGraceMs), nullptr); return;
-    case S::FollowPointer:
-      if (!followPending_) {
-        followPending_ = SetTimer(Handle(), kFollowTimer, static_cast<UINT>(core::kFollowPointerMs), nullptr) != 0;
-      }
-      return;
-    case S::Reinstall:
-      ++hookLosses_;
-      ReinstallHook();
-      DetectCurrentMonitor(core::DetectionCause::HookReinstalled);
-      return;
-  }
 }
 
 LRESULT TFrmMain::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -491,23 +416,16 @@ LRESULT TFrmMain::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (const auto cause = std::exchange(requestedDetection_, std::nullopt)) DetectCurrentMonitor(*cause);
       return 0;
     case WM_TIMER:
-      switch (wParam) {
-        case kPositionTimer: PositionTimerTick(); return 0;
-        case kSilenceTimer: SilenceElapsed(); return 0;
-        case kGraceTimer: GraceElapsed(); return 0;
-        case kFollowTimer: FollowPointer(); return 0;
-        default: break;
+      if (wParam == kPositionTimer) {
+        PositionTimerTick();
+        return 0;
       }
-      break;
-    case WM_INPUT:
-      // Then on to the default handling, which the system needs for its clean-up.
-      RawInputArrived();
       break;
     case WM_POWERBROADCAST:
       // The pointer may have moved while the machine slept, seen by no hook. Whether
       // the hook survived, the next input tells the watchdog.
       if (wParam == PBT_APMRESUMEAUTOMATIC || wParam == PBT_APMRESUMESUSPEND) {
-        DetectCurrentMonitor(core::DetectionCause::HookReinstalled);
+        DetectCurrentMonitor(core::DetectionCause::Resumed);
       }
       break;
     default: break;

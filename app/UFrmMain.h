@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/hook_watch.h"
 #include "components/Ostrel.Components.TitledPanel.h"
 #include "components/Ostrel.Components.ToggleSwitch.h"
 #include "core/bounded_queue.h"
@@ -23,7 +24,6 @@
 #include "framework/image_list.h"
 #include "framework/menus.h"
 #include "framework/mouse_hook_thread.h"
-#include "framework/raw_mouse_input.h"
 #include "framework/screen.h"
 #include "framework/stdctrls.h"
 #include "framework/tray_icon.h"
@@ -81,7 +81,8 @@ class TFrmMain : public fw::TForm, private fw::EventBinder {
   // user-interface thread without waiting for it, and returns. It touches nothing
   // of the window but what it hands over.
   void MouseEvent(unsigned message, const MSLLHOOKSTRUCT& event) noexcept;
-  // Finds the pointer's monitor from the cursor position and reacts to a change.
+  // Finds the pointer's monitor from the cursor position and reacts to a change: the
+  // first look, at start, which shows a digit even where the pointer cannot be read.
   void UpdateCurrentMonitor();
   int OldMonitorNum() const { return FOldMonitorNum; }
   // Shows what the hook handed over: the position, every change of monitor with its
@@ -98,11 +99,8 @@ class TFrmMain : public fw::TForm, private fw::EventBinder {
   int LogCapacity() const { return logCapacity_; }
   void SetLogCapacity(int lines) { logCapacity_ = lines; }
 
-  // How many times the hook was taken for lost and installed again.
-  int HookLosses() const { return hookLosses_; }
-  // Whether the device's raw input is listened to: only once the hook has been
-  // silent a while (core::HookWatchdog says how the hook is watched).
-  bool ListeningForRawInput() const { return rawInput_.Listening(); }
+  // How the hook is watched (core::HookWatchdog decides).
+  HookWatch& Watch() { return watch_; }
   // Names of the main window's properties that tell another process (the tests)
   // the hook's handle and how many times a hook was installed.
   static const wchar_t* const kHookProperty;
@@ -130,8 +128,9 @@ class TFrmMain : public fw::TForm, private fw::EventBinder {
   core::MonitorSighting SightingAt(POINT point) const;
   // Looks the pointer's monitor up from the cursor position and shows a change as
   // the cause allows; what the hook handed over meanwhile comes after it, so the
-  // latest hook event has the last word. The position read.
-  POINT DetectCurrentMonitor(core::DetectionCause cause);
+  // latest hook event has the last word. The position read; none when it could not
+  // be read, and then nothing new is shown but what the hook handed over.
+  std::optional<POINT> DetectCurrentMonitor(core::DetectionCause cause);
   // What a change of monitor shows: the tray digit, the sounds owed, and the
   // monitor information for the monitors counted before the lookup.
   void ShowMonitorChange(const core::MonitorSighting& shown, int sounds);
@@ -142,21 +141,10 @@ class TFrmMain : public fw::TForm, private fw::EventBinder {
   // monitor list): it runs from the message loop right after.
   void RequestDetection(core::DetectionCause cause);
   void OnMonitorsRebuilt(fw::RebuildReason reason);
-  // Installs the hook anew on its thread; the watchdog starts over from here.
+  // Installs the hook anew on its thread.
   void ReinstallHook();
   // Posts the loop one wake-up; further events add none until the loop has run.
   void WakeLoop() noexcept;
-  // The hook's silence is timed from now: one timer, which goes off once.
-  void StartSilence();
-  void SilenceElapsed();
-  void RawInputArrived();
-  void GraceElapsed();
-  // While an elevated window has the foreground: the monitor and the position from
-  // where the pointer is, the hook hearing nothing.
-  void FollowPointer();
-  void DoWatchStep(core::HookWatchStep step);
-  // The pointer is not where the hook saw it last.
-  bool PointerMovedUnheard() const;
   // The hook's handle and installations, for the tests that watch from outside.
   void PublishHook();
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -198,10 +186,13 @@ class TFrmMain : public fw::TForm, private fw::EventBinder {
 
   std::optional<core::DetectionCause> requestedDetection_;
   core::Subscription monitorsRebuilt_;
-  core::HookWatchdog watchdog_;
-  fw::RawMouseInput rawInput_;
-  bool followPending_ = false;  // the look-up after raw input is on its timer
-  int hookLosses_ = 0;
+  HookWatch watch_{HookWatchHost{
+      [this] { return inbox_.events.load(); },
+      [this] { return LastHookPoint(); },
+      [this](core::DetectionCause cause) { return DetectCurrentMonitor(cause); },
+      [this](POINT point) { ShowPosition(point); },
+      [this] { ReinstallHook(); },
+  }};
   int logCapacity_ = kDefaultLogCapacity;
 
   // The link opens from a thread of its own, which nothing ever waits for: the
@@ -214,9 +205,6 @@ extern TFrmMain* FrmMain;
 // What PlayScreenChangeSound does: the system's information sound. Tests replace
 // it to hear a sound that Wine does not play.
 extern std::function<void()> ScreenChangeSound;
-// Whether the foreground window outranks this process (its input then never
-// reaches the hook); Wine has no integrity levels, so tests replace it.
-extern std::function<bool()> ForegroundIsHigher;
 // How Label2Click asks the shell to open an address, on a thread of its own (the
 // copy taken at the click); tests replace it.
 extern std::function<void(const wchar_t* address)> ShellOpen;

@@ -18,6 +18,7 @@ enum class HandleKind : std::size_t {
   GdiObject,
   DeviceContext,
   Hook,
+  WinEventHook,
   Menu,
   Module,
   File,
@@ -117,6 +118,11 @@ struct HookTraits {
   static constexpr HandleKind kKind = HandleKind::Hook;
   static void Free(HHOOK h) noexcept { UnhookWindowsHookEx(h); }
 };
+struct WinEventHookTraits {
+  using Handle = HWINEVENTHOOK;
+  static constexpr HandleKind kKind = HandleKind::WinEventHook;
+  static void Free(HWINEVENTHOOK h) noexcept { UnhookWinEvent(h); }
+};
 struct MenuTraits {
   using Handle = HMENU;
   static constexpr HandleKind kKind = HandleKind::Menu;
@@ -155,6 +161,7 @@ using UniquePen = UniqueHandle<GdiObjectTraits<HPEN>>;
 using UniqueBitmap = UniqueHandle<GdiObjectTraits<HBITMAP>>;
 using UniqueMemoryDc = UniqueHandle<MemoryDcTraits>;
 using UniqueHook = UniqueHandle<HookTraits>;
+using UniqueWinEventHook = UniqueHandle<WinEventHookTraits>;
 using UniqueMenu = UniqueHandle<MenuTraits>;
 using UniqueModule = UniqueHandle<ModuleTraits>;
 // A file or device from CreateFileW.

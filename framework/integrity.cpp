@@ -30,21 +30,15 @@ std::optional<std::uint32_t> TokenLevel(HANDLE process) noexcept {
 
 }  // namespace
 
-ForegroundIntegrity ReadForegroundIntegrity() noexcept {
-  ForegroundIntegrity read;
-  read.ownLevel = TokenLevel(GetCurrentProcess());
-  HWND foreground = GetForegroundWindow();
-  if (foreground == nullptr) return read;
-  read.window = true;
+std::optional<std::uint32_t> OwnIntegrityLevel() noexcept { return TokenLevel(GetCurrentProcess()); }
+
+std::optional<std::uint32_t> WindowIntegrityLevel(HWND window) noexcept {
   DWORD processId = 0;
-  GetWindowThreadProcessId(foreground, &processId);
-  if (processId == GetCurrentProcessId()) {
-    read.level = read.ownLevel;
-    return read;
-  }
+  GetWindowThreadProcessId(window, &processId);
+  if (processId == GetCurrentProcessId()) return OwnIntegrityLevel();
   const UniqueKernelObject process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
-  if (process) read.level = TokenLevel(process.get());
-  return read;
+  if (!process) return std::nullopt;
+  return TokenLevel(process.get());
 }
 
 }  // namespace dorvane::fw

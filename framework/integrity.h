@@ -1,20 +1,21 @@
 #pragma once
-// The integrity levels of this process and of the process that owns the foreground
-// window, as the system's security tokens give them (SECURITY_MANDATORY_*_RID:
-// 0x2000 medium, 0x3000 high). Input aimed at a window of a higher level never
-// reaches a low-level hook of this process.
+// Integrity levels, as the system's security tokens give them (SECURITY_MANDATORY_*_RID:
+// 0x2000 medium, 0x3000 high). Input aimed at a window of a process of a higher
+// level, or made while the pointer is over one, never reaches a low-level hook of
+// this process.
+
+#include <windows.h>
 
 #include <cstdint>
 #include <optional>
 
 namespace dorvane::fw {
 
-struct ForegroundIntegrity {
-  bool window = false;                 // a foreground window exists
-  std::optional<std::uint32_t> level;  // its process's level; none when it cannot be read
-  std::optional<std::uint32_t> ownLevel;
-};
+// This process's level; none when its token cannot be read.
+std::optional<std::uint32_t> OwnIntegrityLevel() noexcept;
 
-ForegroundIntegrity ReadForegroundIntegrity() noexcept;
+// The level of the process that owns `window`; none when it cannot be read (the
+// process cannot be opened for a query, as one of a higher level may refuse).
+std::optional<std::uint32_t> WindowIntegrityLevel(HWND window) noexcept;
 
 }  // namespace dorvane::fw

@@ -640,7 +640,7 @@ int Idleness() {
     ShownProgram shown;
     // The watchdog times the hook's silence once after the start, as after any
     // input: the rest begins when that has run out.
-    PumpMessages(static_cast<int>(core::kHookSilenceMs) + 1000);
+    PumpMessages(static_cast<int>(core::kHookWatchTimes.silenceMs) + 1000);
     round[kProgramShown] = Idle(kBlock);
     SendMessageW(shown.form.Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
     PumpMessages(500);

@@ -91,13 +91,29 @@ TEST(JudgeHook, AHigherWindowMakesItDeafAndOnlyRawInputItMissedIsALoss) {
 
 // One step of the watchdog as the window drives it: what happened, the hook's count
 // of events then, the clock, and what the window must do next.
-enum class On { Installed, Reinstalled, SilenceStarted, SilenceElapsed, Heard, Raw, GraceElapsed, Foreground, LookedUp };
+enum class On {
+  Installed,
+  Reinstalled,
+  SilenceStarted,
+  SilenceElapsed,
+  Heard,
+  Raw,
+  GraceElapsed,
+  Foreground,
+  LookedUp
+};
 
 struct WatchStep {
   WatchStep(On on, std::uint64_t events = 0, std::uint64_t now = 0, HookWatchStep expected = HookWatchStep::None,
             bool higher = false, bool moved = false, std::optional<PointerPoint> pointer = std::nullopt,
             std::uint64_t nextLookup = 0)
-      : on(on), events(events), now(now), expected(expected), higher(higher), moved(moved), pointer(pointer),
+      : on(on),
+        events(events),
+        now(now),
+        expected(expected),
+        higher(higher),
+        moved(moved),
+        pointer(pointer),
         nextLookup(nextLookup) {}
   On on;
   std::uint64_t events;
@@ -202,7 +218,8 @@ TEST(HookWatchdog, AReinstallInVainIsNotRepeatedForAMinuteUnlessTheHookWasHeard)
     return steps;
   };
   RunWatchdog("deaf again at once: no second reinstall, listening goes on",
-              then({{On::GraceElapsed, 5, 4450, S::None}, {On::Raw, 5, 5000, S::StartGrace},
+              then({{On::GraceElapsed, 5, 4450, S::None},
+                    {On::Raw, 5, 5000, S::StartGrace},
                     {On::GraceElapsed, 5, 5150, S::None}}),
               {true, false});
   RunWatchdog("deaf again just before the minute is over",
@@ -236,8 +253,8 @@ TEST(HookWatchdog, APointerMovedByAnotherProgramIsShownWhenTheSilenceEnds) {
                {On::SilenceElapsed, 7, 2000, S::ShowMovedPointer, false, true},
                {On::SilenceElapsed, 7, 4000, S::None, false, true}},
               {true, false});
-  RunWatchdog("moved, then the hook heard the user", {{On::Installed, 7}, {On::SilenceElapsed, 8, 2000, S::None, false, true}},
-              {false, false});
+  RunWatchdog("moved, then the hook heard the user",
+              {{On::Installed, 7}, {On::SilenceElapsed, 8, 2000, S::None, false, true}}, {false, false});
   RunWatchdog("moved over a higher window: looked up instead",
               {{On::Installed, 7}, {On::SilenceElapsed, 7, 2000, S::LookUp, true, true}}, {false, true});
 }
@@ -293,11 +310,12 @@ TEST(HookWatchdog, WhileAHigherWindowIsAroundThePointerIsLookedUpAndNothingReins
 
 // The foreground's change is heard at once, not only when the silence ends.
 TEST(HookWatchdog, AHigherWindowComingToTheFrontStartsTheLookUpsBeforeTheSilenceEnds) {
-  RunWatchdog("while the hook hears", {{On::Installed, 3}, {On::Foreground, 3, 500, S::LookUp, true, false, std::nullopt, 100}},
-              {false, true});
-  RunWatchdog("while listening",
-              {{On::Installed, 3}, {On::SilenceElapsed, 3, 2000, S::Listen}, {On::Foreground, 3, 2500, S::LookUp, true}},
-              {false, true});
+  RunWatchdog("while the hook hears",
+              {{On::Installed, 3}, {On::Foreground, 3, 500, S::LookUp, true, false, std::nullopt, 100}}, {false, true});
+  RunWatchdog(
+      "while listening",
+      {{On::Installed, 3}, {On::SilenceElapsed, 3, 2000, S::Listen}, {On::Foreground, 3, 2500, S::LookUp, true}},
+      {false, true});
   RunWatchdog("a plain window comes to the front", {{On::Installed, 3}, {On::Foreground, 3, 500, S::None, false}},
               {false, false});
   RunWatchdog("a second higher window while looking up: the look-ups go on as they were",

@@ -290,8 +290,8 @@ class WatchdogTest : public HookTestBase {};
 // Waits, retrieving messages, until the hook has been silent long enough for the
 // program to listen to raw input.
 bool AwaitListening(app::TFrmMain& form) {
-  PumpMessages(static_cast<int>(core::kHookSilenceMs) + 2000, [&] { return form.ListeningForRawInput(); });
-  return form.ListeningForRawInput();
+  PumpMessages(static_cast<int>(core::kHookWatchTimes.silenceMs) + 2000, [&] { return form.Watch().ListeningForRawInput(); });
+  return form.Watch().ListeningForRawInput();
 }
 
 // At rest no timer of the program runs and no raw input is asked for until the
@@ -301,16 +301,16 @@ TEST_F(WatchdogTest, ListensToRawInputOnlyAfterTheHooksSilenceAndStopsAtTheNextM
   app::TFrmMain& form = program.Form();
   SendMoveTo(300, 300);
   PumpMessages(1000, [&] { return form.LabelCurrentMousePosition->Caption() == L"X: 300  Y: 300"; });
-  EXPECT_FALSE(form.ListeningForRawInput()) << "listening while the hook is heard";
+  EXPECT_FALSE(form.Watch().ListeningForRawInput()) << "listening while the hook is heard";
   const ULONGLONG moved = GetTickCount64();
   ASSERT_TRUE(AwaitListening(form));
-  EXPECT_GE(GetTickCount64() - moved, core::kHookSilenceMs - 100);
+  EXPECT_GE(GetTickCount64() - moved, core::kHookWatchTimes.silenceMs - 100);
 
   SendMoveTo(400, 300);
-  PumpMessages(1000, [&] { return !form.ListeningForRawInput(); });
-  EXPECT_FALSE(form.ListeningForRawInput());
+  PumpMessages(1000, [&] { return !form.Watch().ListeningForRawInput(); });
+  EXPECT_FALSE(form.Watch().ListeningForRawInput());
   EXPECT_EQ(form.LabelCurrentMousePosition->Caption(), L"X: 400  Y: 300");
-  EXPECT_EQ(form.HookLosses(), 0);
+  EXPECT_EQ(form.Watch().Losses(), 0);
   // Then nothing at all while the pointer rests: no message for the window.
   ASSERT_TRUE(AwaitListening(form));
   MSG message{};
@@ -319,7 +319,7 @@ TEST_F(WatchdogTest, ListensToRawInputOnlyAfterTheHooksSilenceAndStopsAtTheNextM
   while (GetTickCount64() - restStart < 3000) {
     if (MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT) != WAIT_OBJECT_0) continue;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      messages += message.hwnd == form.Handle();
+      messages += message.hwnd == form.Handle() || message.hwnd == form.Watch().Handle();
       DispatchMessageW(&message);
     }
   }
@@ -337,7 +337,7 @@ TEST_F(WatchdogTest, AHookRemovedAtRestIsInstalledAgainOnceAtTheNextMove) {
   PumpMessages(3000, [&] { return form.LabelCurrentMousePosition->Caption() == L"X: 300  Y: 300"; });
   ASSERT_EQ(form.LabelCurrentMousePosition->Caption(), L"X: 300  Y: 300") << "the hook works at first";
   ASSERT_TRUE(AwaitListening(form));
-  EXPECT_EQ(form.HookLosses(), 0);
+  EXPECT_EQ(form.Watch().Losses(), 0);
 
   ASSERT_TRUE(UnhookWindowsHookEx(app::HookHandle.get()));
   SendMoveTo(2500, 300);
@@ -346,11 +346,11 @@ TEST_F(WatchdogTest, AHookRemovedAtRestIsInstalledAgainOnceAtTheNextMove) {
   const ULONGLONG shownAfter = GetTickCount64() - moved;
   EXPECT_TRUE(Shows(form, right_));
   EXPECT_LE(shownAfter, 1000u);
-  EXPECT_EQ(form.HookLosses(), 1);
+  EXPECT_EQ(form.Watch().Losses(), 1);
   EXPECT_EQ(app::HookHandle.Installs(), installs + 1);
   EXPECT_EQ(program.Sounds(), 0) << "a move the hook missed plays no sound";
   EXPECT_EQ(form.LabelCurrentMousePosition->Caption(), L"X: 300  Y: 300") << "the missed move was not seen";
-  EXPECT_FALSE(form.ListeningForRawInput());
+  EXPECT_FALSE(form.Watch().ListeningForRawInput());
 
   SendMoveTo(400, 500);
   PumpMessages(3000, [&] { return Shows(form, left_); });
@@ -358,46 +358,14 @@ TEST_F(WatchdogTest, AHookRemovedAtRestIsInstalledAgainOnceAtTheNextMove) {
   EXPECT_EQ(form.LabelCurrentMousePosition->Caption(), L"X: 400  Y: 500") << "the new hook sees the moves";
   EXPECT_EQ(program.Sounds(), 1);
   PumpMessages(500);
-  EXPECT_EQ(form.HookLosses(), 1);
+  EXPECT_EQ(form.Watch().Losses(), 1);
   EXPECT_EQ(fw::HandleCounts::Live(fw::HandleKind::Hook), 1);
-}
-
-// Windows never lets input aimed at a window of a higher integrity level reach
-// the hook of a normal process; Wine has no levels, so the foreground is said to
-// be higher and the hook removed, which is what the program sees then. No
-// reinstall: the monitor, its sound and the position follow the raw input. Once
-// the window is no longer in front, the hook's silence is a loss again.
-TEST_F(WatchdogTest, WhileAnElevatedWindowIsInFrontTheRawInputDrivesTheMonitorWithoutReinstalls) {
-  bool higher = true;
-  const ScopedOverride<decltype(app::ForegroundIsHigher)> foreground(app::ForegroundIsHigher, [&] { return higher; });
-  ProgramFixture program;
-  app::TFrmMain& form = program.Form();
-  ASSERT_TRUE(Shows(form, left_));
-  const int installs = app::HookHandle.Installs();
-  ASSERT_TRUE(AwaitListening(form));
-  ASSERT_TRUE(UnhookWindowsHookEx(app::HookHandle.get()));
-
-  for (const POINT p : {POINT{2500, 300}, POINT{600, 700}, POINT{3000, 900}}) {
-    SendMoveTo(p.x, p.y);
-    const int expected = MonitorNumberAt(p.x, p.y);
-    PumpMessages(1500, [&] { return Shows(form, expected); });
-    EXPECT_TRUE(Shows(form, expected)) << p.x;
-    EXPECT_EQ(form.LabelCurrentMousePosition->Caption(), fw::Widen(core::PositionText(p.x, p.y)));
-  }
-  PumpMessages(500);
-  EXPECT_EQ(program.Sounds(), 3) << "each crossing is a real one";
-  EXPECT_EQ(app::HookHandle.Installs(), installs);
-  EXPECT_EQ(form.HookLosses(), 0);
-
-  higher = false;
-  SendMoveTo(2600, 300);
-  PumpMessages(1500, [&] { return app::HookHandle.Installs() == installs + 1; });
-  EXPECT_EQ(app::HookHandle.Installs(), installs + 1);
-  EXPECT_EQ(form.HookLosses(), 1);
 }
 
 // Moves by SetCursorPos reach no hook and no raw input, on Windows as under Wine:
 // they never count as a lost hook, and the next real move shows its monitor.
+// (Where the pointer rests when a silence ends is shown then, which a test of its
+// own checks.)
 TEST_F(WatchdogTest, MovesByAnotherProgramInstallNothing) {
   ProgramFixture program;
   app::TFrmMain& form = program.Form();
@@ -409,7 +377,7 @@ TEST_F(WatchdogTest, MovesByAnotherProgramInstallNothing) {
   EXPECT_TRUE(AwaitListening(form));
   PumpMessages(500);
   EXPECT_EQ(app::HookHandle.Installs(), installs);
-  EXPECT_EQ(form.HookLosses(), 0);
+  EXPECT_EQ(form.Watch().Losses(), 0);
   SendMoveTo(2700, 600);
   PumpMessages(1500, [&] { return Shows(form, right_); });
   EXPECT_TRUE(Shows(form, right_));
@@ -446,7 +414,7 @@ TEST_F(WatchdogTest, NeverReinstallsAWorkingHookDuringTenThousandEvents) {
       if ((i + kBatch) % kRun == 0) {
         resting = true;
         // The pointer rests past the silence: the next run starts with raw input on.
-        Sleep(static_cast<DWORD>(core::kHookSilenceMs) + 300);
+        Sleep(static_cast<DWORD>(core::kHookWatchTimes.silenceMs) + 300);
         resting = false;
       }
     }
@@ -457,9 +425,9 @@ TEST_F(WatchdogTest, NeverReinstallsAWorkingHookDuringTenThousandEvents) {
   sender.join();
   ASSERT_EQ(sent.load(), kEvents) << "the input took too long";
   PumpMessages(3000, [&] { return !form.HookEventsPending(); });
-  PumpMessages(static_cast<int>(core::kHookGraceMs) * 2);
+  PumpMessages(static_cast<int>(core::kHookWatchTimes.graceMs) * 2);
   EXPECT_GE(form.HookEvents() - eventsBefore, static_cast<std::uint64_t>(kEvents)) << "every move went through the hook";
-  EXPECT_EQ(form.HookLosses(), 0);
+  EXPECT_EQ(form.Watch().Losses(), 0);
   EXPECT_EQ(app::HookHandle.Installs(), installs);
   EXPECT_EQ(form.LabelCurrentMousePosition->Caption(), fw::Widen(core::PositionText(last.x, last.y)));
   EXPECT_TRUE(Shows(form, MonitorNumberAt(last.x, last.y)));
