@@ -10,12 +10,15 @@
 #include <windows.h>
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/text_format.h"
@@ -140,8 +143,7 @@ int HookCost() {
   const Samples& floor = samples[kFloor];
   Note(Format("in-process floor (CallNextHookEx + MonitorFromPoint): median %.1f us, p99 %.1f us, max %.0f us",
               floor.Median(), floor.P99(), floor.Max()) +
-       ", " + std::to_string(floor.Count()) + " events per kind, blocks of " + std::to_string(kBlock) +
-       " alternated");
+       ", " + std::to_string(floor.Count()) + " events per kind, blocks of " + std::to_string(kBlock) + " alternated");
   for (const int kind : {kLogOff, kLogOn}) {
     const Samples& real = samples[static_cast<std::size_t>(kind)];
     const std::string name = kind == kLogOff ? "logging off" : "logging on";
@@ -162,8 +164,7 @@ int HookCost() {
   const Samples& floorCpu = cpu[kFloor];
   Note(std::string("CPU time of the thread that calls the callback, per event (") +
        (UnderWine() ? "Linux's clock of the thread's CPU time, nanoseconds" : "QueryThreadCycleTime") +
-       Format("): floor median %.1f us, p99 %.1f us, max %.0f us", floorCpu.Median(), floorCpu.P99(),
-              floorCpu.Max()) +
+       Format("): floor median %.1f us, p99 %.1f us, max %.0f us", floorCpu.Median(), floorCpu.P99(), floorCpu.Max()) +
        "; the Wine server's work for the thread's requests runs in another process and is not counted");
   for (const int kind : {kLogOff, kLogOn}) {
     const Samples& real = cpu[static_cast<std::size_t>(kind)];
@@ -178,9 +179,8 @@ int HookCost() {
                static_cast<double>(real.CountOver(1000)), floorCpu.Max(),
                static_cast<double>(floorCpu.CountOver(1000))),
         "report", "info");
-    Note("events over 1 ms of CPU time, " + name + ", by their place among the kind's " +
-         std::to_string(real.Count()) + " (blocks of " + std::to_string(kBlock) + "): " + real.ListOver(1000) +
-         "; floor: " + floorCpu.ListOver(1000));
+    Note("events over 1 ms of CPU time, " + name + ", by their place among the kind's " + std::to_string(real.Count()) +
+         " (blocks of " + std::to_string(kBlock) + "): " + real.ListOver(1000) + "; floor: " + floorCpu.ListOver(1000));
   }
   return 0;
 }
@@ -279,8 +279,7 @@ int MonitorChange() {
       "report", "info");
   const bool clean = shown.shellInside == 0 && shown.soundsInside == 0 && memoInside == 0;
   Row("2", "change, " + layout + ": tray icon, sound, Memo2 run outside the hook",
-      Format("inside the hook: shell %.0f, sound %.0f, Memo2 %.0f", shown.shellInside, shown.soundsInside,
-             memoInside) +
+      Format("inside the hook: shell %.0f, sound %.0f, Memo2 %.0f", shown.shellInside, shown.soundsInside, memoInside) +
           Format("; outside: shell %.0f, sound %.0f; %.0f changes shown late or wrong", shown.shell - shown.shellInside,
                  shown.sounds - shown.soundsInside, missed),
       "0 inside, all shown", Verdict(clean && missed == 0 && shown.shell > 0 && shown.sounds > 0));
@@ -365,13 +364,13 @@ int Log() {
     std::fprintf(stderr, "the log held %d, %d, %d lines\n", linesEarly, linesLate, linesBeyond);
     return 1;
   }
-  Note(Format("log: a floor event costs %.1f us before the fill, %.1f us with the log full, %.1f us after it was "
-              "emptied (machine drift)",
-              referenceBefore, referenceFull, referenceAfter));
+  Note(
+      Format("log: a floor event costs %.1f us before the fill, %.1f us with the log full, %.1f us after it was "
+             "emptied (machine drift)",
+             referenceBefore, referenceFull, referenceAfter));
   const double ratio = late.Median() / early.Median();
   Row("3", "log: append line 100,000 vs line 100",
-      Ratio(ratio) + Format(" (%.0f / %.0f us median of lines 99,901-100,000 / 51-150)", late.Median(),
-                            early.Median()),
+      Ratio(ratio) + Format(" (%.0f / %.0f us median of lines 99,901-100,000 / 51-150)", late.Median(), early.Median()),
       "<= 1.50x", Verdict(ratio <= 1.5));
   const double ratioBeyond = beyond.Median() / early.Median();
   Row("3", "log: append beyond 100,000 (oldest dropped) vs line 100",
@@ -416,8 +415,10 @@ int Resources() {
       app::LowLevelMouseCallback(HC_ACTION, WM_MOUSEMOVE, reinterpret_cast<LPARAM>(&event));
       PumpMessages(0);
       perChange.Add(Now() - start);
-      if (form.OldMonitorNum() == next) ++done;
-      else return false;
+      if (form.OldMonitorNum() == next)
+        ++done;
+      else
+        return false;
     }
     return true;
   };
@@ -456,8 +457,8 @@ int Resources() {
        Format(" changes of %.1f ms each (median, hook and message loop)", perChange.Median() / 1000.0) +
        "; handles after 100 changes: " + early);
   const std::string changes = total == 100000 ? "100,000" : std::to_string(total);
-  Row("5", "handles after " + changes + " monitor changes vs after 100", late + " vs the same after 100",
-      "no growth", Verdict(same));
+  Row("5", "handles after " + changes + " monitor changes vs after 100", late + " vs the same after 100", "no growth",
+      Verdict(same));
   const double growth = static_cast<double>(memoryLate) - static_cast<double>(memoryEarly);
   Row("5", "private memory after " + changes + " monitor changes vs after 100",
       Format("%+.2f MB (%.1f -> %.1f MB)", growth / 1048576.0, static_cast<double>(memoryEarly) / 1048576.0,
@@ -490,8 +491,8 @@ void Rest(int milliseconds, RestFigures& figures) {
   const ULONGLONG start = GetTickCount64();
   const ULONGLONG end = start + static_cast<ULONGLONG>(milliseconds);
   for (ULONGLONG now = start; now < end; now = GetTickCount64()) {
-    const DWORD woke = MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(end - now), QS_ALLINPUT,
-                                                   MWMO_INPUTAVAILABLE);
+    const DWORD woke =
+        MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(end - now), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     if (woke != WAIT_OBJECT_0) continue;
     figures.wakes += 1;
     MSG message{};
@@ -604,8 +605,8 @@ int Idleness() {
   wc.lpszClassName = L"BenchIdleWindow";
   RegisterClassExW(&wc);
   const auto measureFloors = [&](Round& round) {
-    fw::UniqueWindow window(CreateWindowExW(0, wc.lpszClassName, L"Minimal", WS_OVERLAPPEDWINDOW, 100, 100, 640,
-                                            480, nullptr, nullptr, wc.hInstance, nullptr));
+    fw::UniqueWindow window(CreateWindowExW(0, wc.lpszClassName, L"Minimal", WS_OVERLAPPEDWINDOW, 100, 100, 640, 480,
+                                            nullptr, nullptr, wc.hInstance, nullptr));
     if (!window) throw std::runtime_error("cannot create a window");
     const auto shownThenMinimised = [&](Kind shownKind, Kind minimisedKind) {
       ShowWindow(window.get(), SW_RESTORE);
@@ -724,6 +725,182 @@ int Idleness() {
   return 0;
 }
 
+// --- 8b. a higher window in front ----------------------------------------------
+//
+// While a window of a higher integrity level keeps input from the hook, the program
+// reads the pointer: ten times a second while it moves, once a second once it has
+// rested 5 s. Wine has no levels: another process's window is brought to the front
+// and the program's seam calls it higher; the hook hears nothing of the pointer,
+// which a thread of the bench moves with SetCursorPos (reaching no hook) along a row
+// of the second monitor where no window is: over a window, Wine would turn the X
+// server's motion into input that reaches the hook. Counted as in row 8: the
+// messages the user-interface thread handled.
+//
+// Floors in the same process and rounds: a plain window with a timer of one second
+// (against the pointer at rest) and one of 100 ms (against the pointer moving), the
+// pointer moved alike.
+
+// Moves the pointer back and forth along a row, every 20 ms, while it lives.
+class PointerMover {
+ public:
+  explicit PointerMover(RECT area)
+      : thread_([this, area] {
+          for (int i = 0; !stop_.load(); ++i) {
+            const int span = area.right - area.left;
+            SetCursorPos(area.left + (i * 7) % span, (area.top + area.bottom) / 2);
+            Sleep(20);
+          }
+        }) {}
+  ~PointerMover() {
+    stop_.store(true);
+    thread_.join();
+  }
+  PointerMover(const PointerMover&) = delete;
+  PointerMover& operator=(const PointerMover&) = delete;
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// A window of another process (the Win32 tests' other_window.exe), in front.
+class WindowOfAnotherProcess {
+ public:
+  explicit WindowOfAnotherProcess(RECT area) {
+    std::wstring folder(MAX_PATH, L'\0');
+    folder.resize(GetModuleFileNameW(nullptr, folder.data(), MAX_PATH));
+    folder.resize(folder.find_last_of(L'\\') + 1);
+    std::wstring command = L"\"" + folder + L"..\\win\\other_window.exe\" " + std::to_wstring(area.left) + L" " +
+                           std::to_wstring(area.top) + L" " + std::to_wstring(area.right - area.left) + L" " +
+                           std::to_wstring(area.bottom - area.top) + L" front 900";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
+      throw std::runtime_error("cannot start other_window.exe beside the Win32 tests");
+    }
+    process_.reset(started.hProcess);
+    const fw::UniqueKernelObject thread(started.hThread);
+    processId = started.dwProcessId;
+    PumpMessages(10000, [&] {
+      window = FindWindowW(L"Dorvane.Tests.OtherWindow", nullptr);
+      return window != nullptr && IsWindowVisible(window);
+    });
+    if (window == nullptr) throw std::runtime_error("other_window.exe showed no window");
+  }
+  ~WindowOfAnotherProcess() {
+    TerminateProcess(process_.get(), 0);
+    WaitForSingleObject(process_.get(), 5000);
+  }
+  WindowOfAnotherProcess(const WindowOfAnotherProcess&) = delete;
+  WindowOfAnotherProcess& operator=(const WindowOfAnotherProcess&) = delete;
+
+  DWORD processId = 0;
+  HWND window = nullptr;
+
+ private:
+  fw::UniqueKernelObject process_;
+};
+
+int HigherWindowInFront() {
+  const bool quick = std::getenv("BENCH_QUICK") != nullptr;
+  const int kBlock = quick ? 5000 : 8000;
+  const int kRounds = quick ? 1 : 3;
+  const RECT front{100, 800, 500, 1000};
+  const RECT path{2000, 300, 3100, 301};
+  enum Kind { kFloorSecond, kFloorTenth, kProgramResting, kProgramMoving, kKinds };
+  std::vector<std::array<IdleFigures, kKinds>> rounds(static_cast<std::size_t>(kRounds));
+
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = &DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"BenchTimerWindow";
+  RegisterClassExW(&wc);
+
+  WindowOfAnotherProcess other(front);
+  const auto measureFloors = [&](std::array<IdleFigures, kKinds>& round) {
+    fw::UniqueWindow window(CreateWindowExW(0, wc.lpszClassName, L"Timer", WS_OVERLAPPEDWINDOW, 100, 100, 640, 480,
+                                            nullptr, nullptr, wc.hInstance, nullptr));
+    if (!window) throw std::runtime_error("cannot create a window");
+    ShowWindow(window.get(), SW_SHOWNOACTIVATE);
+    SetForegroundWindow(other.window);
+    constexpr UINT_PTR kTimer = 1;
+    SetCursorPos(path.left, path.top);
+    SetTimer(window.get(), kTimer, 1000, nullptr);
+    PumpMessages(500);
+    round[kFloorSecond] = Idle(kBlock);
+    SetTimer(window.get(), kTimer, 100, nullptr);
+    {
+      const PointerMover mover(path);
+      PumpMessages(500);
+      round[kFloorTenth] = Idle(kBlock);
+    }
+    KillTimer(window.get(), kTimer);
+    PumpMessages(200);
+  };
+  const auto measureProgram = [&](std::array<IdleFigures, kKinds>& round) {
+    SetCursorPos(path.left, path.top);
+    ShownProgram shown;
+    // The program's window is activated as it shows, which Wine may finish late.
+    PumpMessages(1000);
+    SetForegroundWindow(other.window);
+    // The hook's silence, then the reads step down once the pointer has rested.
+    PumpMessages(static_cast<int>(core::kHookWatchTimes.silenceMs) + 500,
+                 [&] { return shown.form.Watch().LookingUp(); });
+    if (!shown.form.Watch().LookingUp()) throw std::runtime_error("the higher window in front was not found");
+    PumpMessages(static_cast<int>(core::kHookWatchTimes.restAfterMs) + 1500);
+    round[kProgramResting] = Idle(kBlock);
+    {
+      const PointerMover mover(path);
+      PumpMessages(500);
+      round[kProgramMoving] = Idle(kBlock);
+    }
+    if (!shown.form.Watch().LookingUp() || GetForegroundWindow() != other.window) {
+      throw std::runtime_error("the reads stopped, or the window left the front");
+    }
+  };
+  {
+    const test::ScopedOverride<decltype(app::ReadOwnIntegrity)> own(
+        app::ReadOwnIntegrity, [] { return std::optional<std::uint32_t>(0x2000); });
+    const test::ScopedOverride<decltype(app::ReadWindowIntegrity)> levels(
+        app::ReadWindowIntegrity, [id = other.processId](HWND window) {
+          DWORD processId = 0;
+          GetWindowThreadProcessId(window, &processId);
+          return std::optional<std::uint32_t>(processId == id ? 0x3000 : 0x2000);
+        });
+    for (int r = 0; r < kRounds; ++r) {
+      auto& round = rounds[static_cast<std::size_t>(r)];
+      if (r % 2 == 0) {
+        measureFloors(round);
+        measureProgram(round);
+      } else {
+        measureProgram(round);
+        measureFloors(round);
+      }
+    }
+  }
+  const auto total = [&](Kind kind) {
+    IdleFigures sum;
+    for (const auto& round : rounds) sum += round[kind];
+    return sum;
+  };
+  const auto row = [&](Kind program, Kind floor, const std::string& what, const std::string& floorName) {
+    const IdleFigures p = total(program);
+    const IdleFigures f = total(floor);
+    const double extra = p.messages / p.seconds - f.messages / f.seconds;
+    Row("8b", "a higher window in front, " + what + ": wake-ups of the user-interface thread a second vs " + floorName,
+        Format("%+.2f (%.2f / %.2f over %.0f s each", extra, p.messages / p.seconds, f.messages / f.seconds,
+               p.seconds) +
+            Format("); context switches, all threads: %.2f / %.2f a second", p.switches / p.seconds,
+                   f.switches / f.seconds),
+        "<= +0.30", Verdict(extra <= 0.3));
+  };
+  row(kProgramResting, kFloorSecond, "the pointer at rest", "a plain window with a timer of one second");
+  row(kProgramMoving, kFloorTenth, "the pointer moving", "a plain window with a timer of 100 ms");
+  return 0;
+}
+
 }  // namespace
 }  // namespace dorvane::bench
 
@@ -734,5 +911,6 @@ int main(int argc, char** argv) {
                   {"change", &MonitorChange},
                   {"log", &Log},
                   {"resources", &Resources},
-                  {"idle", &Idleness}});
+                  {"idle", &Idleness},
+                  {"higher", &HigherWindowInFront}});
 }

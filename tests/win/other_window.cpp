@@ -2,10 +2,11 @@
 // own process's foreground changes, and another process is what an elevated console
 // or Task Manager is to it.
 //
-//   other_window.exe LEFT TOP WIDTH HEIGHT front|behind
+//   other_window.exe LEFT TOP WIDTH HEIGHT front|behind [SECONDS]
 //
 // "front" brings the window to the front; "behind" shows it without taking the
-// foreground. It stays until its process is ended, or for a minute at most.
+// foreground. It stays until its process is ended, or for SECONDS at most (a
+// minute unless told), so that a test that dies leaves nothing behind for long.
 
 #include <windows.h>
 #include <shellapi.h>
@@ -30,6 +31,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   const int width = _wtoi(args[3]);
   const int height = _wtoi(args[4]);
   const bool front = std::wcscmp(args[5], L"front") == 0;
+  const int seconds = count > 6 ? _wtoi(args[6]) : 60;
   LocalFree(args);
 
   WNDCLASSW windowClass{};
@@ -43,7 +45,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   if (window == nullptr) return 1;
   ShowWindow(window, front ? SW_SHOW : SW_SHOWNOACTIVATE);
   if (front) SetForegroundWindow(window);
-  SetTimer(window, 1, 60000, nullptr);
+  SetTimer(window, 1, static_cast<UINT>(seconds) * 1000u, nullptr);
   MSG message{};
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
     if (message.message == WM_TIMER) break;
