@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cwchar>
+#include <optional>
+#include <utility>
 
 #include "core/temporary_file.h"
 #include "framework/handles.h"
@@ -94,20 +96,53 @@ bool WriteAll(HANDLE file, const std::string& bytes) {
 
 bool Flushed(HANDLE file) { return StepError(FileStep::Flush) == ERROR_SUCCESS && FlushFileBuffers(file); }
 
+bool IsRefusal(DWORD error) { return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION; }
+
+// How the tries of the rename ended.
+enum class Placing {
+  Done,    // the new file is in place
+  Remade,  // the file was written meanwhile: the bytes were made again, for a new temporary file
+  Failed,  // given up; the file is as it was
+};
+
 // Renames the temporary file over the target. Another program that has the file
-// open for a moment (a virus scanner; under Wine any reader) makes the rename
-// fail, so it is tried again for a short while.
-bool Rename(const std::wstring& temporary, const std::wstring& target) {
-  const ULONGLONG end = GetTickCount64() + 50;
-  for (;;) {
-    const DWORD seamError = StepError(FileStep::Replace);
-    if (seamError == ERROR_SUCCESS &&
-        MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      return true;
+// open (a virus scanner, a sync client; under Wine any reader) makes the rename
+// fail until it lets go, so it is tried again until the limit. Right before each
+// try, a file that another program wrote since the bytes were made from it has
+// them made again: the temporary file would put back what that program wrote over.
+// `start` is the moment of the first try, set by it.
+Placing PutInPlace(const std::wstring& temporary, const std::wstring& path, const Target& target,
+                   const ReplaceBase* base, core::FileStamp& stamp, std::string& bytes,
+                   std::optional<std::uint64_t>& start, std::uint32_t limit) {
+  if (!start) start = ReplaceRetryClock.now();
+  for (int refusals = 1;; ++refusals) {
+    DWORD error = ERROR_SUCCESS;
+    if (base != nullptr && core::ChangedSince(stamp, FileStampOf(path))) {
+      if (ReplaceRetryClock.now() - *start >= limit) return Placing::Failed;
+      std::optional<std::string> remade;
+      try {
+        remade = base->remake(stamp);
+      } catch (...) {
+        return Placing::Failed;
+      }
+      if (remade) {
+        bytes = std::move(*remade);
+        return Placing::Remade;
+      }
+      error = ERROR_SHARING_VIOLATION;  // unreadable for now: as a refused rename
+    } else {
+      error = StepError(FileStep::Replace);
+      if (error == ERROR_SUCCESS) {
+        if (MoveFileExW(temporary.c_str(), target.path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+          return Placing::Done;
+        }
+        error = GetLastError();
+      }
+      if (!IsRefusal(error)) return Placing::Failed;
     }
-    const DWORD error = seamError != ERROR_SUCCESS ? seamError : GetLastError();
-    if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || GetTickCount64() >= end) return false;
-    Sleep(1);
+    const std::optional<std::uint32_t> pause = core::ReplacePause(refusals, ReplaceRetryClock.now() - *start, limit);
+    if (!pause) return Placing::Failed;
+    ReplaceRetryClock.pause(*pause);
   }
 }
 
@@ -171,7 +206,18 @@ bool Abandon(const std::wstring& temporary, const Target& target, bool complete)
 
 std::function<DWORD(FileStep)> FileStepError = [](FileStep) -> DWORD { return ERROR_SUCCESS; };
 
-bool ReplaceFileContents(const std::wstring& path, const std::string& bytes) {
+RetryClock ReplaceRetryClock{[] { return static_cast<std::uint64_t>(GetTickCount64()); },
+                             [](std::uint32_t milliseconds) { Sleep(milliseconds); }};
+
+core::FileStamp FileStampOf(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return {};
+  return {true, Ticks(data.ftLastWriteTime),
+          (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow};
+}
+
+bool ReplaceFileContents(const std::wstring& path, const std::string& bytes, const ReplaceBase* base,
+                         std::uint32_t retryMilliseconds) {
   CreateFolders(FolderOf(path));
   const Target target = FindTarget(path);
   if (target.kind == Target::Untouchable) return false;
@@ -183,16 +229,25 @@ bool ReplaceFileContents(const std::wstring& path, const std::string& bytes) {
   // the file changed, as any write does.
   const DWORD kept =
       target.attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
-  std::wstring temporary;
-  UniqueFile file = CreateTemporary(folder, kept | FILE_ATTRIBUTE_ARCHIVE, temporary);
-  if (!file) {
-    return GetLastError() == ERROR_ACCESS_DENIED && target.kind == Target::File && RewriteInPlace(target.path, bytes);
+  std::string current = bytes;
+  core::FileStamp stamp = base != nullptr ? base->stamp : core::FileStamp{};
+  std::optional<std::uint64_t> firstTry;
+  for (;;) {
+    std::wstring temporary;
+    UniqueFile file = CreateTemporary(folder, kept | FILE_ATTRIBUTE_ARCHIVE, temporary);
+    if (!file) {
+      return GetLastError() == ERROR_ACCESS_DENIED && target.kind == Target::File &&
+             RewriteInPlace(target.path, current);
+    }
+    const bool complete = WriteAll(file.get(), current) && Flushed(file.get());
+    file.reset();
+    if (!complete) return Abandon(temporary, target, false);
+    switch (PutInPlace(temporary, path, target, base, stamp, current, firstTry, retryMilliseconds)) {
+      case Placing::Done: RemoveLeftTemporaryFiles(folder); return true;
+      case Placing::Failed: return Abandon(temporary, target, true);
+      case Placing::Remade: DeleteFileW(temporary.c_str()); break;
+    }
   }
-  const bool complete = WriteAll(file.get(), bytes) && Flushed(file.get());
-  file.reset();
-  if (!complete || !Rename(temporary, target.path)) return Abandon(temporary, target, complete);
-  RemoveLeftTemporaryFiles(folder);
-  return true;
 }
 
 void RemoveLeftTemporaryFilesBeside(const std::wstring& path) {

@@ -8,6 +8,7 @@
 
 #include "core/ini.h"
 #include "framework/application.h"
+#include "framework/file_replace.h"
 #include "framework/forms.h"
 #include "framework/ini_storage.h"
 #include "framework/properties.h"
@@ -164,17 +165,28 @@ void TJvFormStorage::AttachToForm() {
   previousOnShow_ = std::move(form.OnShow);
   previousOnCloseQuery_ = std::move(form.OnCloseQuery);
   previousOnDestroy_ = std::move(form.OnDestroy);
+  previousOnEndSession_ = std::move(form.OnEndSession);
   form.OnShow = [this](TComponent* sender) {
     if (!restored_) Reported([this] { RestoreFormPlacement(); });
     if (previousOnShow_) previousOnShow_(sender);
   };
-  form.OnCloseQuery = [this](TComponent* sender, bool& canClose) {
+  form.OnCloseQuery = [this, &form](TComponent* sender, bool& canClose) {
+    const std::uint64_t start = ReplaceRetryClock.now();
     if (previousOnCloseQuery_) previousOnCloseQuery_(sender, canClose);
-    if (canClose) Reported([this] { SaveFormPlacement(); });
+    if (!canClose) return;
+    if (form.QueryingEndSession()) {
+      SaveAtSessionQuery(start);
+    } else {
+      Reported([this] { SaveFormPlacement(); });
+    }
   };
   form.OnDestroy = [this](TComponent* sender) {
     if (!saved_) Reported([this] { SaveFormPlacement(); });
     if (previousOnDestroy_) previousOnDestroy_(sender);
+  };
+  form.OnEndSession = [this](TComponent* sender, bool ending) {
+    EndSession(ending);
+    if (previousOnEndSession_) previousOnEndSession_(sender, ending);
   };
   attachedForm_ = &form;
 }
@@ -187,6 +199,38 @@ void TJvFormStorage::BeforeDestruction() {
   form->OnShow = std::move(previousOnShow_);
   form->OnCloseQuery = std::move(previousOnCloseQuery_);
   form->OnDestroy = std::move(previousOnDestroy_);
+  form->OnEndSession = std::move(previousOnEndSession_);
+}
+
+void TJvFormStorage::SaveAtSessionQuery(std::uint64_t start) {
+  // A message box now would keep the session from ending until the user answers
+  // it, or be swept away with the process: the error waits for the session's end.
+  heldError_ = nullptr;
+  core::SaveResult result = core::SaveResult::Saved;
+  try {
+    SaveFormPlacement();
+    if (appStorage_ != nullptr && appStorage_->HasUnsavedWrites()) result = core::SaveResult::NotSaved;
+  } catch (...) {
+    heldError_ = std::current_exception();
+    result = core::SaveResult::Failed;
+  }
+  endOfSession_.Queried(result, ReplaceRetryClock.now() - start);
+}
+
+void TJvFormStorage::EndSession(bool ending) {
+  const core::EndOfSessionStep step = endOfSession_.Ended(ending);
+  const std::exception_ptr held = std::exchange(heldError_, nullptr);
+  if (step.saveAgainWithin && appStorage_ != nullptr) {
+    appStorage_->SetReplaceRetryMilliseconds(*step.saveAgainWithin);
+    try {
+      SaveFormPlacement();
+    } catch (...) {
+      // Windows ends the process once this returns: nothing can be shown any more.
+    }
+    appStorage_->SetReplaceRetryMilliseconds(core::kReplaceRetryMilliseconds);
+  }
+  // Reported from the message loop: Windows waits for the answer to this message.
+  if (step.reportHeldError && held) ReportException(held);
 }
 
 bool TJvFormStorage::VersionAccepted(int stored) const {

@@ -2,13 +2,18 @@
 // The window-state store: keeps a form's location and some on/off properties of
 // its controls in a settings store. It restores them when the form is about to
 // be shown for the first time and saves them when the form's close is accepted
-// (or, failing that, when it is destroyed).
+// (or, failing that, when it is destroyed). A close accepted because Windows ends
+// the session shows no error: a save that did not go through is tried once more
+// when the session ends, and its error is reported only if the session goes on.
 
 #include <windows.h>
 
+#include <cstdint>
+#include <exception>
 #include <string>
 #include <vector>
 
+#include "core/settings_save.h"
 #include "framework/component.h"
 #include "framework/forms.h"
 
@@ -62,6 +67,10 @@ class TJvFormStorage : public TComponent {
   void AttachToForm();
   template <typename Step>
   void Reported(Step step);
+  // The save of a close that Windows' query of the end of the session accepted,
+  // whose handling began at `start` (ReplaceRetryClock).
+  void SaveAtSessionQuery(std::uint64_t start);
+  void EndSession(bool ending);
 
   TJvAppIniFileStorage* appStorage_ = nullptr;
   std::wstring appStoragePath_;
@@ -74,11 +83,15 @@ class TJvFormStorage : public TComponent {
   std::vector<StoredProperty> bound_;
   bool restored_ = false;
   bool saved_ = false;
+  core::EndOfSessionSave endOfSession_;
+  // The error of the save at the session's query, until the session ends or goes on.
+  std::exception_ptr heldError_;
   // The form's handlers before this store attached itself; it calls them and puts
   // them back when it goes.
   TNotifyEvent previousOnShow_;
   TCloseQueryEvent previousOnCloseQuery_;
   TNotifyEvent previousOnDestroy_;
+  TEndSessionEvent previousOnEndSession_;
   TForm* attachedForm_ = nullptr;  // set while the handlers above are in place
 };
 

@@ -240,10 +240,19 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (const auto answer = keyboardCues_.Answer(Handle(), message, wParam)) return *answer;
   switch (message) {
     case WM_CLOSE: Close(); return 0;
-    case WM_QUERYENDSESSION:
+    case WM_QUERYENDSESSION: {
       // A refusing close query vetoes the end of the session; an accepting one runs
       // what a close runs first (the settings are saved) before the process ends.
+      queryingEndSession_ = true;
+      const struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+      } reset{queryingEndSession_};
       return CloseQuery() ? TRUE : FALSE;
+    }
+    case WM_ENDSESSION:
+      if (OnEndSession) OnEndSession(this, wParam != FALSE);
+      return 0;
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_MINIMIZE && Application != nullptr && Application->MainForm() == this) {
         Application->Minimize();

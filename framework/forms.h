@@ -15,6 +15,8 @@ enum class TFormStyle { fsNormal, fsStayOnTop };
 enum BorderIcon : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize = 4 };
 
 using TCloseQueryEvent = std::function<void(TComponent* sender, bool& canClose)>;
+// `ending`: whether the session ends (WM_ENDSESSION's wParam).
+using TEndSessionEvent = std::function<void(TComponent* sender, bool ending)>;
 
 class TForm : public TWinControl, public AfterConstructionHook {
  public:
@@ -44,6 +46,10 @@ class TForm : public TWinControl, public AfterConstructionHook {
   void Close();
   // Whether the window may close now: OnCloseQuery's answer.
   bool CloseQuery();
+  // Set while the close query runs because Windows asks whether the session may
+  // end (WM_QUERYENDSESSION): the process may be ended soon after, and nothing
+  // that waits for the user may be shown.
+  bool QueryingEndSession() const { return queryingEndSession_; }
 
   TNotifyEvent OnCreate;
   TNotifyEvent OnDestroy;
@@ -51,6 +57,9 @@ class TForm : public TWinControl, public AfterConstructionHook {
   // it is placed and made visible.
   TNotifyEvent OnShow;
   TCloseQueryEvent OnCloseQuery;
+  // Windows tells whether the session ends after all, once every program answered
+  // its query. When it ends, Windows may end the process as soon as this returns.
+  TEndSessionEvent OnEndSession;
 
   void AfterConstruction() override;
   core::Rect ClientRect() const override;
@@ -84,6 +93,7 @@ class TForm : public TWinControl, public AfterConstructionHook {
   TFormStyle formStyle_ = TFormStyle::fsNormal;
   int pixelsPerInch_ = kDesignPixelsPerInch;
   bool shown_ = false;
+  bool queryingEndSession_ = false;
   // The control that had the focus when the form last lost the activation; it gets
   // the focus back when the form is activated again (after a restore, or a switch
   // to another program and back) instead of the form itself.

@@ -52,20 +52,6 @@ DWORD StepError(FileStep step) { return FileStepError(step); }
 
 bool IsMissing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
-// What a look at the path tells without opening the file. A look that fails
-// says "not there"; the read that follows tells a missing file from one that
-// cannot be read.
-struct FileFacts {
-  bool exists = false;
-  FILETIME written{};
-};
-
-FileFacts Facts(const std::wstring& path) {
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return {};
-  return {true, data.ftLastWriteTime};
-}
-
 // The settings file as one read found it.
 struct FileContent {
   bool exists = false;
@@ -117,7 +103,7 @@ bool TJvAppIniFileStorage::Load() {
   // All or nothing: a failed read keeps the copy in memory and the recorded time,
   // so the next look reads again, and until a read works nothing is written.
   unread_ = true;
-  const FileFacts facts = Facts(path_);
+  const core::FileStamp stamp = FileStampOf(path_);
   FileContent content = ReadWholeFile(path_);
   core::IniDocument document;
   core::DecodedText decoded;
@@ -128,9 +114,8 @@ bool TJvAppIniFileStorage::Load() {
   document_ = std::move(document);
   encoding_ = decoded.encoding;
   // Taken before the read: a change made during it shows at the next look.
-  recordedExists_ = content.exists && facts.exists;
-  recordedTime_ = facts.written;
-  if (recordedExists_) {
+  recorded_ = content.exists ? stamp : core::FileStamp{};
+  if (recorded_.exists) {
     readBytes_ = std::move(content.bytes);
   } else {
     readBytes_.reset();
@@ -146,8 +131,8 @@ void TJvAppIniFileStorage::Reload() {
 
 void TJvAppIniFileStorage::ReloadIfChanged() {
   if (!autoReload_ || depth_ > 0 || path_.empty()) return;
-  const FileFacts facts = Facts(path_);
-  if (unread_ || !facts.exists || !recordedExists_ || CompareFileTime(&facts.written, &recordedTime_) != 0) Reload();
+  const core::FileStamp now = FileStampOf(path_);
+  if (unread_ || !now.exists || !recorded_.exists || core::ChangedSince(recorded_, now)) Reload();
 }
 
 void TJvAppIniFileStorage::Written() {
@@ -216,27 +201,43 @@ void TJvAppIniFileStorage::WriteBoolean(const std::wstring& path, bool value) {
 
 void TJvAppIniFileStorage::Flush() {
   if (readOnly_ || unread_ || path_.empty()) return;
-  // The time is deliberately not recorded: the next look finds it changed and reads
-  // the file back, which is then exactly what was written.
+  // The look is deliberately not recorded after a write: the next look finds the
+  // file changed and reads it back, which is then exactly what was written.
   try {
-    const std::string bytes = core::EncodeText(document_.Text(), encoding_, &EncodeAnsi);
-    if (readBytes_ && *readBytes_ == bytes) {
-      // Still the file that was read (same time of last write): nothing to replace.
-      const FileFacts facts = Facts(path_);
-      if (facts.exists && CompareFileTime(&facts.written, &recordedTime_) == 0) {
-        // What a save cut short by a kill left beside the file still goes, as it
-        // would after a write.
-        RemoveLeftTemporaryFilesBeside(path_);
-        unsaved_.clear();
-        return;
-      }
+    const std::string bytes = EncodeDocument();
+    if (readBytes_ && *readBytes_ == bytes && !core::ChangedSince(recorded_, FileStampOf(path_))) {
+      // Still the file that was read: nothing to replace. What a save cut short by
+      // a kill left beside it still goes, as it would after a write.
+      RemoveLeftTemporaryFilesBeside(path_);
+      unsaved_.clear();
+      return;
     }
     readBytes_.reset();
-    if (ReplaceFileContents(path_, bytes)) unsaved_.clear();
+    // Another program's write that lands while the file is being replaced (the
+    // flush alone takes about 10 ms) is read and merged in again, as at the start
+    // of the save: the replacement would otherwise undo it.
+    ReplaceBase base{recorded_, nullptr};
+    if (autoReload_) {
+      base.remake = [this](core::FileStamp& stamp) -> std::optional<std::string> {
+        try {
+          Reload();
+        } catch (const std::runtime_error&) {
+          return std::nullopt;
+        }
+        readBytes_.reset();
+        stamp = recorded_;
+        return EncodeDocument();
+      };
+    }
+    if (ReplaceFileContents(path_, bytes, autoReload_ ? &base : nullptr, replaceRetryMilliseconds_)) unsaved_.clear();
   } catch (...) {
     // Writing says nothing when it fails (it also runs at destruction), and the
     // previous file stays whole.
   }
+}
+
+std::string TJvAppIniFileStorage::EncodeDocument() const {
+  return core::EncodeText(document_.Text(), encoding_, &EncodeAnsi);
 }
 
 void TJvAppIniFileStorage::BeforeDestruction() {

@@ -4,11 +4,13 @@
 // changed on disk and each write rewrites the file; a group does both once.
 // The file is replaced in one step, so a failed or killed write never leaves it
 // empty or half written, and a store that could not read its file never writes.
-// Every write reads the file again first, so what another copy of the program
-// wrote meanwhile stays, and a file marked read-only is never replaced.
+// Every write reads the file again first, and again should another program write
+// it while it is being replaced, so what another copy of the program wrote
+// meanwhile stays; a file marked read-only is never replaced.
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "core/ini.h"
+#include "core/settings_save.h"
 #include "framework/component.h"
 #include "framework/file_replace.h"
 
@@ -70,6 +73,12 @@ class TJvAppIniFileStorage : public TComponent {
   // again: the file is already what a write would make it (temporary files that
   // a killed save left beside it are still removed).
   void Flush();
+  // Whether writes were made that no save has put in the file yet: the last save
+  // did not go through (or was not made).
+  bool HasUnsavedWrites() const { return !unsaved_.empty(); }
+  // How long a replacement of the file that another program refuses is tried
+  // again (ReplaceFileContents); shorter where Windows will not wait that long.
+  void SetReplaceRetryMilliseconds(std::uint32_t milliseconds) { replaceRetryMilliseconds_ = milliseconds; }
 
  protected:
   void BeforeDestruction() override;
@@ -83,6 +92,7 @@ class TJvAppIniFileStorage : public TComponent {
   void Reload();
   void Written();
   std::optional<std::u16string> Read(const std::wstring& path);
+  std::string EncodeDocument() const;
 
   std::wstring trueValues_ = L"TRUE, YES, Y";
   std::wstring falseValues_ = L"FALSE, NO, N";
@@ -92,8 +102,9 @@ class TJvAppIniFileStorage : public TComponent {
   std::wstring path_;
   core::IniDocument document_;
   core::TextEncoding encoding_ = core::TextEncoding::Ansi;
-  FILETIME recordedTime_{};
-  bool recordedExists_ = false;
+  // The look at the file taken before its last read; nothing there when none was.
+  core::FileStamp recorded_;
+  std::uint32_t replaceRetryMilliseconds_ = core::kReplaceRetryMilliseconds;
   // The bytes the last read found, while the file is known to hold them (none after
   // a write, until the file is read back).
   std::optional<std::string> readBytes_;

@@ -262,6 +262,65 @@ TEST(SettingsSafety, WhatAnotherProgramWritesWhileTheProgramExitsStays) {
   EXPECT_GE(whileRunning, 3) << "the program ended before the file was written: the test proves little";
 }
 
+// Another program (a scanner, a sync client) opens the file with read sharing only
+// just before the close and holds it for 0.8 s. The program's windows end within
+// about a tenth of a second, as on Windows: its save waits for the hold to end
+// rather than give up, and the option changed in this run is kept.
+TEST(SettingsSafety, AFileHeldByAnotherProgramAtTheCloseStillGetsTheChangedOption) {
+  const std::wstring file = SettingsFilePath();
+  Program program(Settings::Fresh);
+  ASSERT_TRUE(ToggleKeepOnTop(program));
+  fw::UniqueFile held(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(held) << "no file to hold";
+  const double start = Milliseconds();
+  program.PostClose();
+  Sleep(800);
+  const bool runningAtRelease = program.Running();
+  held.reset();
+  const DWORD exitCode = program.WaitForExit(15000);
+  const double ended = Milliseconds() - start;
+  EXPECT_EQ(exitCode, 0u);
+  EXPECT_EQ(KeepOnTopIn(ReadFileBytes(file).value_or("")), true) << "the changed option was lost";
+  EXPECT_EQ(TemporaryFiles(FolderOf(file)), std::vector<std::wstring>{});
+  std::printf("the process ended %.0f ms after the close request, %s the hold ended\n", ended,
+              runningAtRelease ? "after" : "before");
+}
+
+// Windows asks whether the session may end while another program holds the file
+// with no sharing for 1.5 s, says it ends once the hold is over, and then ends the
+// process, as it does right after WM_ENDSESSION. No message box stops the end,
+// the two answers together take less than Windows' five seconds, and the option
+// changed in this run is kept.
+TEST(SettingsSafety, TheEndOfTheSessionWithTheFileHeldKeepsTheChangedOption) {
+  const std::wstring file = SettingsFilePath();
+  Program program(Settings::Fresh);
+  ASSERT_TRUE(ToggleKeepOnTop(program));
+  fw::UniqueFile held(CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(held) << "no file to hold";
+  const double start = Milliseconds();
+  DWORD_PTR answer = 0;
+  const bool queried = SendMessageTimeoutW(program.MainWindow(), WM_QUERYENDSESSION, 0, 0, SMTO_NORMAL, 5000,
+                                           &answer) != 0;
+  const double query = Milliseconds() - start;
+  EXPECT_TRUE(queried) << "no answer within five seconds";
+  EXPECT_EQ(answer, static_cast<DWORD_PTR>(TRUE)) << "the end of the session was refused";
+  if (HWND box = WaitForMessageBox(program.ProcessId(), 200)) {
+    ADD_FAILURE() << "a message box while the session ends: " << MessageBoxText(box);
+    DismissMessageBox(box);
+  }
+  const double left = 1500 - (Milliseconds() - start);
+  if (left > 0) Sleep(static_cast<DWORD>(left));
+  held.reset();
+  const double endStart = Milliseconds();
+  const bool ended = SendMessageTimeoutW(program.MainWindow(), WM_ENDSESSION, TRUE, 0, SMTO_NORMAL, 5000, &answer) != 0;
+  const double end = Milliseconds() - endStart;
+  program.Kill();
+  EXPECT_TRUE(ended) << "no answer within five seconds";
+  EXPECT_LT(query + end, 5000.0);
+  EXPECT_EQ(KeepOnTopIn(ReadFileBytes(file).value_or("")), true) << "the changed option was lost";
+  std::printf("answered the query in %.0f ms and the end in %.0f ms\n", query, end);
+}
+
 // Start-up ends with the error, and the file or folder the user has is as it was.
 TEST(SettingsSafety, AFileThatCannotBeReadOrAFolderInItsPlaceEndsTheStartAndIsLeftAlone) {
   const std::wstring file = SettingsFilePath();

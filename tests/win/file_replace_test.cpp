@@ -85,6 +85,48 @@ TEST_F(FileReplaceTest, AWriteThatFailsLeavesThePreviousFileWhole) {
       << "no temporary file is left behind";
 }
 
+// Another program holds the file for 0.8 s without letting others delete it (a
+// scanner reads it with read sharing only; a sync client may share nothing): the
+// rename is refused while it holds it and goes through soon after it lets go.
+TEST_F(FileReplaceTest, AReplaceRefusedWhileAnotherProgramHoldsTheFileGoesThroughOnceItLetsGo) {
+  for (const DWORD share : {DWORD{FILE_SHARE_READ}, DWORD{0}}) {
+    SCOPED_TRACE(testing::Message() << "sharing " << share);
+    ASSERT_TRUE(WriteFileBytes(path_, kOriginal));
+    int tries = 0;
+    const FileStepFailures counted([&tries](fw::FileStep step) -> DWORD {
+      if (step == fw::FileStep::Replace) ++tries;
+      return ERROR_SUCCESS;
+    });
+    const ULONGLONG start = GetTickCount64();
+    {
+      const FileHold hold(path_, GENERIC_READ, share, 800);
+      ASSERT_TRUE(hold.Held());
+      EXPECT_TRUE(fw::ReplaceFileContents(path_, kChanged));
+    }
+    const ULONGLONG took = GetTickCount64() - start;
+    EXPECT_EQ(ReadFileBytes(path_), kChanged);
+    EXPECT_GE(took, 780u) << "placed while the file was held";
+    EXPECT_GT(tries, 2) << "not refused while held: the case shows nothing";
+    EXPECT_EQ(Listing(folder_), Names{L"Dorvane.ini"}) << "a temporary file was left";
+    std::cout << "held with sharing " << share << ": placed after " << took << " ms, " << tries << " tries\n";
+  }
+}
+
+// Held past the limit, the replacement is given up two seconds after it began, and
+// the file is as it was.
+TEST_F(FileReplaceTest, AReplaceRefusedPastTheLimitIsGivenUpAfterTwoSecondsAndLeavesTheFile) {
+  ASSERT_TRUE(WriteFileBytes(path_, kOriginal));
+  const FileHold hold(path_, GENERIC_READ, FILE_SHARE_READ);
+  ASSERT_TRUE(hold.Held());
+  const ULONGLONG start = GetTickCount64();
+  EXPECT_FALSE(fw::ReplaceFileContents(path_, kChanged));
+  const ULONGLONG took = GetTickCount64() - start;
+  EXPECT_GE(took, 2000u);
+  EXPECT_LT(took, 3000u);
+  EXPECT_EQ(ReadFileBytes(path_), kOriginal);
+  EXPECT_EQ(Listing(folder_), Names{L"Dorvane.ini"}) << "a temporary file was left";
+}
+
 // A failed rename that took the old file with it (as Wine's ReplaceFileW may): the
 // complete new file, still in the temporary file, is put in its place.
 TEST_F(FileReplaceTest, ARenameThatFailsAfterTheOldFileWentPutsTheNewFileInPlace) {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -345,6 +348,83 @@ TEST_F(FormStorageTest, TheEndOfTheSessionAsksTheCloseQueryWhichSaves) {
   program.Form().Show();
   EXPECT_EQ(SendMessageW(program.Form().Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
   EXPECT_NE(ReadSettings().value_or("").find("NormPos="), std::string::npos);
+}
+
+// Windows asks whether the session may end while another program holds the file
+// with no sharing at all: the save cannot read it, and shows nothing, since a box
+// would keep the session from ending or go with the process. Once the hold is
+// over, the end of the session saves the changed option; a session that goes on
+// after all reports the error, once, and writes nothing then.
+TEST_F(FormStorageTest, AFileHeldWhenTheSessionEndsShowsNothingAndIsSavedWhenItEnds) {
+  for (const bool ending : {true, false}) {
+    SCOPED_TRACE(ending ? "the session ends" : "the session goes on");
+    ProgramFixture program;
+    app::TFrmMain& form = program.Form();
+    form.Show();
+    const std::optional<std::string> shown = ReadSettings();
+    form.ToggleSwitchLogMouseAction->SetChecked(true);
+    {
+      const FileHold hold(SettingsFilePath(), GENERIC_READ, 0);
+      ASSERT_TRUE(hold.Held());
+      EXPECT_EQ(SendMessageW(form.Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+      PumpMessages(100);
+      EXPECT_TRUE(program.Reports().empty()) << "shown while the session ends";
+    }
+    EXPECT_EQ(ReadSettings(), shown);
+    SendMessageW(form.Handle(), WM_ENDSESSION, ending ? TRUE : FALSE, ENDSESSION_LOGOFF);
+    PumpMessages(100);
+    if (ending) {
+      EXPECT_NE(ReadSettings().value_or("").find("ToggleSwitchLogMouseAction_Checked=TRUE"), std::string::npos)
+          << "not saved when the session ended";
+      EXPECT_TRUE(program.Reports().empty());
+    } else {
+      EXPECT_EQ(ReadSettings(), shown) << "written when the session went on";
+      EXPECT_EQ(program.Reports(),
+                std::vector<std::wstring>{L"Cannot open file " + app::DmMain->JvAppIniFileStorageMain->FileName()});
+      SendMessageW(form.Handle(), WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
+      PumpMessages(100);
+      EXPECT_EQ(program.Reports().size(), 1u) << "reported again";
+    }
+  }
+}
+
+// The save at the query and the one more try at the end both meet a file that
+// another program holds for good with read sharing: each gives up, and together
+// they stay within Windows' five seconds, even after a slow first save, whose
+// excess the last try gives up. The clock's pauses cost no time.
+TEST_F(FormStorageTest, TheQueryAndTheEndOfTheSessionTogetherStayWithinFiveSeconds) {
+  for (const std::uint32_t slowFlush : {0u, 1500u}) {
+    SCOPED_TRACE(testing::Message() << "the first flush takes " << slowFlush << " ms more");
+    ProgramFixture program;
+    app::TFrmMain& form = program.Form();
+    form.Show();
+    const std::optional<std::string> shown = ReadSettings();
+    form.ToggleSwitchLogMouseAction->SetChecked(true);
+    FastRetryClock clock;
+    int flushes = 0;
+    int tries = 0;
+    const FileStepFailures slow([&](fw::FileStep step) -> DWORD {
+      if (step == fw::FileStep::Flush && ++flushes == 1) clock.Skip(slowFlush);
+      if (step == fw::FileStep::Replace) ++tries;
+      return ERROR_SUCCESS;
+    });
+    const FileHold hold(SettingsFilePath(), GENERIC_READ, FILE_SHARE_READ);
+    ASSERT_TRUE(hold.Held());
+    const std::uint64_t start = clock.Now();
+    EXPECT_EQ(SendMessageW(form.Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+    const std::uint64_t query = clock.Now() - start;
+    const int triesAtQuery = tries;
+    SendMessageW(form.Handle(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+    const std::uint64_t end = clock.Now() - start - query;
+    EXPECT_GE(query, 2000u + slowFlush) << "the save at the query gave up early";
+    EXPECT_GT(tries, triesAtQuery) << "no try when the session ended";
+    EXPECT_GE(end, std::min<std::uint64_t>(2000, 4500 - query)) << "the last try gave up early";
+    EXPECT_LT(query + end, 5000u) << "past Windows' patience";
+    EXPECT_EQ(ReadSettings(), shown);
+    PumpMessages(50);
+    EXPECT_TRUE(program.Reports().empty());
+    std::cout << "query " << query << " ms, end " << end << " ms, " << tries << " tries\n";
+  }
 }
 
 TEST_F(FormStorageTest, LaterShowingsDoNotRestoreAgain) {

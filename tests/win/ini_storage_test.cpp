@@ -220,6 +220,50 @@ TEST_F(IniStorageTest, TheWriteAtDestructionKeepsWhatWasWrittenSinceTheLastSave)
   }
 }
 
+// Another program writes the file while the store replaces it: during the flush
+// of the new file (about 10 ms under Wine), or as a sync client that writes it and
+// then holds it with read sharing only, so that the rename waits. Either way its
+// write is read and merged in again, as at the start of the save, under the
+// store's own writes, instead of being replaced by a file made without it.
+TEST_F(IniStorageTest, AnotherProgramsWriteDuringTheSaveIsMergedNotLost) {
+  const std::string theirs = "[FrmMain]\r\nFormVersion=0\r\nNormPos=1,2,3,4\r\nFlags=2\r\n\r\n[Other]\r\nA=1\r\n";
+  struct Case {
+    const char* what;
+    DWORD hold;  // how long it holds the file after its write, in milliseconds
+  };
+  const Case cases[] = {{"written during the flush", 0}, {"written, then held for 0.3 s", 300}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DeleteFileW(path_.c_str());
+    WriteRaw("[FrmMain]\r\nFormVersion=0\r\n");
+    StoragePtr storage = NewStorage();
+    std::optional<FileHold> other;
+    int flushes = 0;
+    FileStepFailures writing([&](fw::FileStep step) {
+      if (step == fw::FileStep::Flush && ++flushes == 1) {
+        if (c.hold == 0) {
+          EXPECT_TRUE(WriteFileBytes(path_, theirs));
+        } else {
+          other.emplace(path_, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, c.hold, theirs);
+          EXPECT_TRUE(other->Held());
+        }
+      }
+      return DWORD{ERROR_SUCCESS};
+    });
+    storage->BeginUpdate();
+    storage->WriteString(L"FrmMain\\NormPos", L"5,6,7,8");
+    storage->WriteBoolean(L"FrmMain\\ToggleSwitchLogMouseAction_Checked", true);
+    storage->EndUpdate();
+    other.reset();
+    EXPECT_EQ(ReadRaw(),
+              "[FrmMain]\r\nFormVersion=0\r\nNormPos=5,6,7,8\r\nFlags=2\r\nToggleSwitchLogMouseAction_Checked=TRUE\r\n\r\n"
+              "[Other]\r\nA=1\r\n\r\n");
+    EXPECT_EQ(flushes, 2) << "the new file was made once more, from the file the other program wrote";
+    EXPECT_FALSE(storage->HasUnsavedWrites());
+    EXPECT_EQ(storage->ReadInteger(L"Other\\A", 0), 1) << "the store reads what it merged";
+  }
+}
+
 // A read-only mark is looked at by every save: set while the program runs (by the
 // user, a backup or a sync tool), it keeps the file as it is, and cleared again it
 // lets the next save through. A file read-only when the program started is not

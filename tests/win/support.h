@@ -7,10 +7,12 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "app/UFrmMain.h"
 #include "components/Ostrel.Components.ToggleSwitch.h"
 #include "framework/application.h"
+#include "framework/file_replace.h"
 #include "framework/forms.h"
 #include "framework/ini_storage.h"
 #include "framework/tray_icon.h"
@@ -132,6 +135,58 @@ inline const std::string kSettingsAfter =
 struct FileStepFailures : ScopedOverride<decltype(fw::FileStepError)> {
   explicit FileStepFailures(std::function<DWORD(fw::FileStep)> error)
       : ScopedOverride(fw::FileStepError, std::move(error)) {}
+};
+
+// Another program's handle on a file, as a scanner, a sync client or a backup
+// holds one: opened with `access` and `share` (having first written `bytes` over
+// the file, when given), and closed by a thread of its own after `milliseconds`,
+// or when the object goes if that comes first.
+class FileHold {
+ public:
+  FileHold(const std::wstring& path, DWORD access, DWORD share, DWORD milliseconds = INFINITE,
+           const std::optional<std::string>& bytes = std::nullopt)
+      : release_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+    HANDLE file = CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING, 0, nullptr);
+    held_ = file != INVALID_HANDLE_VALUE;
+    if (!held_) return;
+    if (bytes) {
+      DWORD put = 0;
+      held_ = SetEndOfFile(file) && WriteFile(file, bytes->data(), static_cast<DWORD>(bytes->size()), &put, nullptr) &&
+              put == bytes->size();
+    }
+    thread_ = std::thread([file, release = release_.get(), milliseconds] {
+      WaitForSingleObject(release, milliseconds);
+      CloseHandle(file);
+    });
+  }
+  ~FileHold() {
+    SetEvent(release_.get());
+    if (thread_.joinable()) thread_.join();
+  }
+  FileHold(const FileHold&) = delete;
+  FileHold& operator=(const FileHold&) = delete;
+  bool Held() const { return held_; }
+
+ private:
+  fw::UniqueKernelObject release_;
+  bool held_ = false;
+  std::thread thread_;
+};
+
+// The retries' clock, whose pauses only move it on for as long as the object
+// lives: limits of seconds are reached at once, and the time the work itself takes
+// still counts. `Skip` moves it on as a slow step would.
+class FastRetryClock {
+ public:
+  FastRetryClock()
+      : clock_(fw::ReplaceRetryClock, {[this] { return GetTickCount64() + skipped_; },
+                                       [this](std::uint32_t milliseconds) { skipped_ += milliseconds; }}) {}
+  std::uint64_t Now() const { return GetTickCount64() + skipped_; }
+  void Skip(std::uint32_t milliseconds) { skipped_ += milliseconds; }
+
+ private:
+  std::uint64_t skipped_ = 0;
+  ScopedOverride<fw::RetryClock> clock_;
 };
 
 // Real input: an absolute move to a pixel of the virtual desktop, and a click
