@@ -1,7 +1,8 @@
 #pragma once
 // The window-state store: keeps a form's location and some on/off properties of
 // its controls in a settings store. It restores them when the form is about to
-// be shown for the first time and saves them when the form's close is accepted
+// be placed for the first time (at its first showing, or when a minimised start
+// places it hidden) and saves them when the form's close is accepted
 // (or, failing that, when it is destroyed).
 
 #include <windows.h>
@@ -76,7 +77,7 @@ class TJvFormStorage : public TComponent {
   bool saved_ = false;
   // The form's handlers before this store attached itself; it calls them and puts
   // them back when it goes.
-  TNotifyEvent previousOnShow_;
+  TNotifyEvent previousOnFirstPlacement_;
   TCloseQueryEvent previousOnCloseQuery_;
   TNotifyEvent previousOnDestroy_;
   TForm* attachedForm_ = nullptr;  // set while the handlers above are in place
