@@ -328,6 +328,19 @@ std::vector<HWND> TrayIcons() {
   return icons;
 }
 
+std::vector<std::uint32_t> IconPixels(HWND icon) {
+  RECT r{};
+  GetWindowRect(icon, &r);
+  return input::ScreenPixels(r);
+}
+
+bool HasDiscGreen(const std::vector<std::uint32_t>& pixels) {
+  for (const std::uint32_t p : pixels) {
+    if (p == 0x56B48Cu) return true;  // red 86, green 180, blue 140, as the DIB holds it
+  }
+  return false;
+}
+
 bool ChooseLastTrayMenuItem() {
   if (!WaitFor(5000, [] { return TrayIcons().size() == 1; })) return false;
   ClickWindow(TrayIcons()[0]);

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -120,6 +121,11 @@ void DismissMessageBox(HWND box);
 
 // The icons of the tray window Wine shows when the desktop has no tray.
 std::vector<HWND> TrayIcons();
+// A tray icon's picture as the screen shows it.
+std::vector<std::uint32_t> IconPixels(HWND icon);
+// Whether a picture holds the green of the digits' disc, which the application
+// icon lacks.
+bool HasDiscGreen(const std::vector<std::uint32_t>& pixels);
 // Opens the menu of the program's tray icon with a single click and chooses its
 // last item ("Quitter"); whether the menu opened.
 bool ChooseLastTrayMenuItem();

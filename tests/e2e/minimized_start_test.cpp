@@ -2,8 +2,9 @@
 // as `start /min` does: only its tray icon appears, with the settings file in force,
 // and its window comes up where the file put it once the icon asks for it. Watched
 // from the moment its window exists, while a window of the test holds the
-// foreground as the user's work would. (Wine 8 reports no EVENT_OBJECT_SHOW to
-// another process, so the window is looked at rather than listened to.)
+// foreground as the user's work would. (Under Wine 8 a WinEvent hook of the test
+// hears no EVENT_OBJECT_SHOW of the program's window, so the window is looked at
+// rather than listened to.)
 
 #include <gtest/gtest.h>
 
@@ -66,7 +67,7 @@ struct Looks {
   int looks = 0;               // at the main window, from the moment it exists
   int visible = 0;             // it was visible
   int iconic = 0;              // it was minimised
-  int programActive = 0;       // the foreground, or the program's active or focused window, was the program's
+  int programActive = 0;       // the foreground was the program's, or its thread had an active or focused window
   int userLostForeground = 0;  // the user's window did not have the foreground
   ULONGLONG windowAfter = 0;   // milliseconds from the start until the window existed
 };
@@ -112,12 +113,6 @@ std::string Describe(const Looks& seen) {
          " without the user's window in the foreground";
 }
 
-std::vector<std::uint32_t> IconPixels(HWND icon) {
-  RECT r{};
-  GetWindowRect(icon, &r);
-  return input::ScreenPixels(r);
-}
-
 void DoubleClickIcon(HWND icon) {
   RECT r{};
   GetWindowRect(icon, &r);
@@ -159,6 +154,7 @@ TEST_P(MinimizedStart, OnlyTheIconAppearsWithTheSettingsInForceAndADoubleClickSh
   ASSERT_TRUE(WaitFor(5000, [] { return TrayIcons().size() == 1; }));
   HWND icon = TrayIcons()[0];
   const std::vector<std::uint32_t> left = IconPixels(icon);
+  EXPECT_TRUE(HasDiscGreen(left)) << "a digit on the green disc, not the application icon";
   MoveTo(2500, 600);
   EXPECT_TRUE(WaitFor(5000, [&] { return IconPixels(icon) != left; })) << "the digit did not change";
 
