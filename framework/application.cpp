@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "core/startup_show.h"
 #include "framework/forms.h"
 #include "framework/keyboard_cues.h"
 #include "framework/messages.h"
@@ -17,6 +18,13 @@ constexpr wchar_t kWindowClass[] = L"DorvaneApplication";
 }  // namespace
 
 TApplication* Application = nullptr;
+
+std::function<STARTUPINFOW()> StartupInfo = [] {
+  STARTUPINFOW info{};
+  info.cb = sizeof info;
+  GetStartupInfoW(&info);
+  return info;
+};
 
 TComponent* FindGlobalComponent(std::string_view qualifiedName) {
   const std::size_t dot = qualifiedName.find('.');
@@ -47,6 +55,8 @@ void TApplication::Initialize() {
   if (!window_) throw std::runtime_error("Cannot create the application window");
   if (!screen_) screen_ = std::make_unique<TScreen>();
   screen_->RegisterForSessionChanges(window_.get());
+  const STARTUPINFOW startup = StartupInfo();
+  startsMinimized_ = core::StartsMinimized((startup.dwFlags & STARTF_USESHOWWINDOW) != 0, startup.wShowWindow);
 }
 
 void TApplication::AfterCreation(TComponent* component) {
@@ -57,7 +67,7 @@ void TApplication::AfterCreation(TComponent* component) {
 }
 
 void TApplication::Run() {
-  if (mainForm_ != nullptr) mainForm_->Show();
+  ShowMainForm();
   MSG message{};
   while (!terminated_) {
     const BOOL got = GetMessageW(&message, nullptr, 0, 0);
@@ -69,6 +79,18 @@ void TApplication::Run() {
     DispatchMessageW(&message);
   }
   terminated_ = true;
+}
+
+void TApplication::ShowMainForm() {
+  if (mainForm_ == nullptr) return;
+  if (!startsMinimized_) {
+    mainForm_->Show();
+    return;
+  }
+  // Placed now, while hidden, so that the settings restored at the first placement
+  // are in force from the start and the window later appears where they put it.
+  mainForm_->PlaceHidden();
+  Minimize();
 }
 
 void TApplication::Terminate() {
@@ -126,7 +148,11 @@ void TApplication::Minimize() {
     minimizeListeners_.Notify();
     return;
   }
-  if (mainForm_ != nullptr && mainForm_->HandleAllocated()) ShowWindow(mainForm_->Handle(), SW_MINIMIZE);
+  if (mainForm_ == nullptr || !mainForm_->HandleAllocated()) return;
+  ShowWindow(mainForm_->Handle(), SW_MINIMIZE);
+  // A form minimised before it was ever shown (a minimised start) now shows, as
+  // an icon: it is visible for Hide and Show too.
+  mainForm_->SetVisible(true);
 }
 
 void TApplication::Restore() {

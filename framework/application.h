@@ -37,7 +37,17 @@ class TApplication : public TComponent {
   template <typename T>
   void CreateForm(T*& reference);
 
+  // Shows the main form (ShowMainForm), then runs the message loop until Terminate.
   void Run();
+  // How the main form first appears. Normally it shows. A start whose show command
+  // asks for a minimised window (a shortcut's "Run: Minimized") leaves it as the
+  // minimise command leaves a shown one, without its appearing even for a moment:
+  // it is placed as for its first showing (PlaceHidden), then given Minimize, whose
+  // listener (the tray icon) keeps it hidden; without a listener it shows minimised.
+  void ShowMainForm();
+  // Whether the start-up show command asked for a minimised start; read once, by
+  // Initialize.
+  bool StartsMinimized() const { return startsMinimized_; }
   void Terminate();
   bool Terminated() const { return terminated_; }
   TForm* MainForm() const { return mainForm_; }
@@ -82,6 +92,7 @@ class TApplication : public TComponent {
   UniqueWindow window_;
   TForm* mainForm_ = nullptr;
   bool mainFormOnTaskBar_ = false;
+  bool startsMinimized_ = false;
   bool terminated_ = false;
   bool showingQueued_ = false;
   std::mutex queuedMutex_;
@@ -91,6 +102,10 @@ class TApplication : public TComponent {
 };
 
 extern TApplication* Application;
+
+// The start-up information Windows handed the process (GetStartupInfoW), whose
+// show command the application reads; tests replace it.
+extern std::function<STARTUPINFOW()> StartupInfo;
 
 // A component of another form or data module, named "Module.Component"; null
 // when either is not there.

@@ -162,13 +162,13 @@ void TJvFormStorage::Reported(Step step) {
 
 void TJvFormStorage::AttachToForm() {
   TForm& form = Form();
-  previousOnShow_ = std::move(form.OnShow);
+  previousOnFirstPlacement_ = std::move(form.OnFirstPlacement);
   previousOnCloseQuery_ = std::move(form.OnCloseQuery);
   previousOnDestroy_ = std::move(form.OnDestroy);
   previousOnEndSession_ = std::move(form.OnEndSession);
-  form.OnShow = [this](TComponent* sender) {
+  form.OnFirstPlacement = [this](TComponent* sender) {
     if (!restored_) Reported([this] { RestoreFormPlacement(); });
-    if (previousOnShow_) previousOnShow_(sender);
+    if (previousOnFirstPlacement_) previousOnFirstPlacement_(sender);
   };
   form.OnCloseQuery = [this, &form](TComponent* sender, bool& canClose) {
     const std::uint64_t start = ReplaceRetryClock.now();
@@ -196,7 +196,7 @@ void TJvFormStorage::BeforeDestruction() {
   // The form found at attachment is kept: by now the owner may be half destroyed.
   TForm* form = std::exchange(attachedForm_, nullptr);
   if (form == nullptr) return;
-  form->OnShow = std::move(previousOnShow_);
+  form->OnFirstPlacement = std::move(previousOnFirstPlacement_);
   form->OnCloseQuery = std::move(previousOnCloseQuery_);
   form->OnDestroy = std::move(previousOnDestroy_);
   form->OnEndSession = std::move(previousOnEndSession_);

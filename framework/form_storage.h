@@ -1,7 +1,8 @@
 #pragma once
 // The window-state store: keeps a form's location and some on/off properties of
 // its controls in a settings store. It restores them when the form is about to
-// be shown for the first time and saves them when the form's close is accepted
+// be placed for the first time (at its first showing, or when a minimised start
+// places it hidden) and saves them when the form's close is accepted
 // (or, failing that, when it is destroyed). A close accepted because Windows ends
 // the session shows no error: a save that did not go through is tried once more
 // when the session ends, and its error is reported only if the session goes on.
@@ -88,7 +89,7 @@ class TJvFormStorage : public TComponent {
   std::exception_ptr heldError_;
   // The form's handlers before this store attached itself; it calls them and puts
   // them back when it goes.
-  TNotifyEvent previousOnShow_;
+  TNotifyEvent previousOnFirstPlacement_;
   TCloseQueryEvent previousOnCloseQuery_;
   TNotifyEvent previousOnDestroy_;
   TEndSessionEvent previousOnEndSession_;

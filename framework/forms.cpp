@@ -211,14 +211,24 @@ void TForm::PlaceAtFirstShow() {
 void TForm::Show() {
   HandleNeeded();
   if (!IsWindowVisible(Handle())) {
+    const bool first = !placed_;
+    if (first && OnFirstPlacement) OnFirstPlacement(this);
     if (OnShow) OnShow(this);
-    if (!shown_) {
-      shown_ = true;
+    if (first) {
+      placed_ = true;
       PlaceAtFirstShow();
     }
   }
   SetVisible(true);
   if (Visible()) ShowWindow(Handle(), SW_SHOW);
+}
+
+void TForm::PlaceHidden() {
+  HandleNeeded();
+  if (placed_) return;
+  if (OnFirstPlacement) OnFirstPlacement(this);
+  placed_ = true;
+  PlaceAtFirstShow();
 }
 
 bool TForm::CloseQuery() {

@@ -41,6 +41,10 @@ class TForm : public TWinControl, public AfterConstructionHook {
   int PixelsPerInch() const { return pixelsPerInch_; }
 
   void Show();
+  // Places a hidden window as its first showing would (OnFirstPlacement, then the
+  // Position) and leaves it hidden, for a start straight into the minimised state;
+  // its first Show then finds it placed. Nothing once the window has been placed.
+  void PlaceHidden();
   void Hide() { SetVisible(false); }
   // The ordinary close: asks OnCloseQuery, and for the main form ends the program.
   void Close();
@@ -53,8 +57,12 @@ class TForm : public TWinControl, public AfterConstructionHook {
 
   TNotifyEvent OnCreate;
   TNotifyEvent OnDestroy;
+  // Once, before the window is first placed: at its first showing (before OnShow)
+  // or at PlaceHidden. What decides the window's place and state is settled here
+  // (the form storage restores them).
+  TNotifyEvent OnFirstPlacement;
   // The window is about to be shown (at every showing of a hidden window), before
-  // it is placed and made visible.
+  // it is placed (the first time) and made visible.
   TNotifyEvent OnShow;
   TCloseQueryEvent OnCloseQuery;
   // Windows tells whether the session ends after all, once every program answered
@@ -92,7 +100,7 @@ class TForm : public TWinControl, public AfterConstructionHook {
   TPosition position_ = TPosition::poDesigned;
   TFormStyle formStyle_ = TFormStyle::fsNormal;
   int pixelsPerInch_ = kDesignPixelsPerInch;
-  bool shown_ = false;
+  bool placed_ = false;
   bool queryingEndSession_ = false;
   // The control that had the focus when the form last lost the activation; it gets
   // the focus back when the form is activated again (after a restore, or a switch

@@ -36,28 +36,42 @@ bool HasClass(HWND window, const wchar_t* name) {
   return _wcsicmp(found, name) == 0;
 }
 
+// A top-level window of the process that `matches` (and shows, unless `hiddenToo`), or null.
+HWND FindProcessWindow(DWORD processId, bool hiddenToo, const std::function<bool(HWND)>& matches) {
+  struct Search {
+    DWORD processId;
+    bool hiddenToo;
+    const std::function<bool(HWND)>& matches;
+    HWND found;
+  } search{processId, hiddenToo, matches, nullptr};
+  EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(window, &pid);
+        if (pid != s->processId || (!s->hiddenToo && !IsWindowVisible(window)) || !s->matches(window)) return TRUE;
+        s->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 // Polls for a visible top-level window of the process that `matches`; null when
 // none showed within `milliseconds`.
 HWND WaitForProcessWindow(DWORD processId, int milliseconds, const std::function<bool(HWND)>& matches) {
-  struct Search {
-    DWORD processId;
-    const std::function<bool(HWND)>& matches;
-    HWND found;
-  } search{processId, matches, nullptr};
-  WaitFor(milliseconds, [&] {
-    EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
-          auto* s = reinterpret_cast<Search*>(data);
-          DWORD pid = 0;
-          GetWindowThreadProcessId(window, &pid);
-          if (pid != s->processId || !IsWindowVisible(window) || !s->matches(window)) return TRUE;
-          s->found = window;
-          return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found != nullptr;
-  });
-  return search.found;
+  HWND found = nullptr;
+  WaitFor(milliseconds, [&] { return (found = FindProcessWindow(processId, false, matches)) != nullptr; });
+  return found;
+}
+
+bool IsMainWindow(HWND window) { return WindowText(window) == kCaption; }
+
+// The same without a message to the window: its thread may not be reading them yet.
+bool HasMainCaption(HWND window) {
+  wchar_t text[64] = {};
+  GetWindowTextW(window, text, 64);
+  return std::wstring(text) == kCaption;
 }
 
 }  // namespace
@@ -71,7 +85,7 @@ bool WaitFor(int milliseconds, const std::function<bool()>& done) {
   }
 }
 
-Program::Program(Settings settings, const std::wstring& executable, Await await) {
+Program::Program(Settings settings, const std::wstring& executable, Await await, std::optional<WORD> showCommand) {
   if (settings == Settings::Fresh) {
     const std::wstring file = SettingsFilePath(executable.substr(executable.find_last_of(L"\\/") + 1));
     SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -80,6 +94,10 @@ Program::Program(Settings settings, const std::wstring& executable, Await await)
   std::wstring command = L"\"" + executable + L"\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
+  if (showCommand) {
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = *showCommand;
+  }
   PROCESS_INFORMATION started{};
   const auto start = [&] {
     return CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
@@ -109,8 +127,12 @@ Program::Program(Settings settings, const std::wstring& executable, Await await)
 }
 
 bool Program::AwaitMainWindow(int milliseconds) {
-  main_ = WaitForProcessWindow(processId_, milliseconds,
-                               [](HWND window) { return WindowText(window) == kCaption; });
+  main_ = WaitForProcessWindow(processId_, milliseconds, IsMainWindow);
+  return main_ != nullptr;
+}
+
+bool Program::FindMainWindow() {
+  if (HWND found = FindProcessWindow(processId_, true, HasMainCaption)) main_ = found;
   return main_ != nullptr;
 }
 
@@ -304,6 +326,19 @@ std::vector<HWND> TrayIcons() {
       },
       reinterpret_cast<LPARAM>(&icons));
   return icons;
+}
+
+std::vector<std::uint32_t> IconPixels(HWND icon) {
+  RECT r{};
+  GetWindowRect(icon, &r);
+  return input::ScreenPixels(r);
+}
+
+bool HasDiscGreen(const std::vector<std::uint32_t>& pixels) {
+  for (const std::uint32_t p : pixels) {
+    if (p == 0x56B48Cu) return true;  // red 86, green 180, blue 140, as the DIB holds it
+  }
+  return false;
 }
 
 bool ChooseLastTrayMenuItem() {

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -47,9 +48,11 @@ enum class Await { MainWindow, Process };
 class Program {
  public:
   // Starts `executable` (a Windows path; by default the one DORVANE_EXE names)
-  // and, unless `await` says otherwise, waits for its main window.
+  // and, unless `await` says otherwise, waits for its main window. A show command
+  // is handed over as a shortcut's "Run" or `start /min` hands it (STARTUPINFO's
+  // wShowWindow, with STARTF_USESHOWWINDOW); a plain start hands none.
   explicit Program(Settings settings = Settings::Fresh, const std::wstring& executable = ExecutableWindowsPath(),
-                   Await await = Await::MainWindow);
+                   Await await = Await::MainWindow, std::optional<WORD> showCommand = std::nullopt);
   ~Program();
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
@@ -70,6 +73,9 @@ class Program {
 
   // Waits for the main window after a start that did not; whether it showed.
   bool AwaitMainWindow(int milliseconds);
+  // Looks once for the main window, shown or not, and takes it as the main window
+  // when it exists (a start into the tray keeps it hidden); whether it does.
+  bool FindMainWindow();
   DWORD ProcessId() const { return processId_; }
 
   // Asks the window to close and waits for the process; its exit code.
@@ -115,6 +121,11 @@ void DismissMessageBox(HWND box);
 
 // The icons of the tray window Wine shows when the desktop has no tray.
 std::vector<HWND> TrayIcons();
+// A tray icon's picture as the screen shows it.
+std::vector<std::uint32_t> IconPixels(HWND icon);
+// Whether a picture holds the green of the digits' disc, which the application
+// icon lacks.
+bool HasDiscGreen(const std::vector<std::uint32_t>& pixels);
 // Opens the menu of the program's tray icon with a single click and chooses its
 // last item ("Quitter"); whether the menu opened.
 bool ChooseLastTrayMenuItem();

@@ -15,20 +15,6 @@
 namespace dorvane::e2e {
 namespace {
 
-// The icon's picture as the screen shows it.
-std::vector<std::uint32_t> IconPixels(HWND icon) {
-  RECT r{};
-  GetWindowRect(icon, &r);
-  return input::ScreenPixels(r);
-}
-
-bool HasDiscGreen(const std::vector<std::uint32_t>& pixels) {
-  for (const std::uint32_t p : pixels) {
-    if (p == 0x56B48Cu) return true;  // red 86, green 180, blue 140, as the DIB holds it
-  }
-  return false;
-}
-
 void ClickIcon(HWND icon, bool twice) {
   RECT r{};
   GetWindowRect(icon, &r);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "framework/application.h"
 #include "framework/forms.h"
@@ -63,6 +65,38 @@ TEST(ApplicationTest, ClosingTheMainFormAsksFirstAndThenEndsTheLoop) {
   application.Run();  // returns once the close is accepted
   EXPECT_TRUE(application.Terminated());
   EXPECT_EQ(asked, 2);
+}
+
+STARTUPINFOW StartedWith(WORD showCommand) {
+  STARTUPINFOW info{};
+  info.cb = sizeof info;
+  info.dwFlags = STARTF_USESHOWWINDOW;
+  info.wShowWindow = showCommand;
+  return info;
+}
+
+// Without a listener (no tray icon) the minimise command minimises the window, so
+// a minimised start shows it minimised; it is placed once all the same.
+TEST(ApplicationTest, AMinimisedStartWithoutListenersShowsTheMainFormMinimisedAndInactive) {
+  const ScopedOverride<decltype(fw::StartupInfo)> startup(fw::StartupInfo,
+                                                          [] { return StartedWith(SW_SHOWMINNOACTIVE); });
+  fw::TApplication application;
+  application.Initialize();
+  ASSERT_TRUE(application.StartsMinimized());
+  fw::TForm* form = nullptr;
+  application.CreateForm(form);
+  std::vector<std::string> events;
+  form->OnFirstPlacement = [&](fw::TComponent*) { events.push_back("placement"); };
+  form->OnShow = [&](fw::TComponent*) { events.push_back("show"); };
+
+  application.ShowMainForm();
+  EXPECT_TRUE(IsWindowVisible(form->Handle()));
+  EXPECT_TRUE(IsIconic(form->Handle()));
+  EXPECT_NE(GetActiveWindow(), form->Handle());
+  EXPECT_EQ(events, std::vector<std::string>{"placement"});
+  form->Hide();
+  form->Show();
+  EXPECT_EQ(events, (std::vector<std::string>{"placement", "show"})) << "placed once";
 }
 
 }  // namespace

@@ -460,6 +460,128 @@ TEST_F(TrayTest, TheMenuRestoresAndQuitsThroughItsActions) {
   EXPECT_TRUE(fw::Application->Terminated());
 }
 
+// What the main window is sent while it is watched: whether it was shown, and
+// whether it or one of its controls was activated or took the focus. A thread hook
+// sees each sent message before the window does.
+class AppearanceWatch {
+ public:
+  explicit AppearanceWatch(HWND window) : window_(window) {
+    current_ = this;
+    hook_ = SetWindowsHookExW(WH_CALLWNDPROC, &Procedure, nullptr, GetCurrentThreadId());
+  }
+  ~AppearanceWatch() {
+    UnhookWindowsHookEx(hook_);
+    current_ = nullptr;
+  }
+  AppearanceWatch(const AppearanceWatch&) = delete;
+  AppearanceWatch& operator=(const AppearanceWatch&) = delete;
+  bool Hooked() const { return hook_ != nullptr; }
+  int Shows() const { return shows_; }
+  int Activations() const { return activations_; }
+
+ private:
+  static LRESULT CALLBACK Procedure(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (AppearanceWatch* self = current_; code >= 0 && self != nullptr) {
+      if (sent->hwnd == self->window_) {
+        const bool shown = (sent->message == WM_SHOWWINDOW && sent->wParam != FALSE) ||
+                           (sent->message == WM_WINDOWPOSCHANGED &&
+                            (reinterpret_cast<const WINDOWPOS*>(sent->lParam)->flags & SWP_SHOWWINDOW) != 0);
+        self->shows_ += shown ? 1 : 0;
+        self->activations_ += sent->message == WM_ACTIVATE && LOWORD(sent->wParam) != WA_INACTIVE ? 1 : 0;
+      }
+      const bool ours = sent->hwnd == self->window_ || IsChild(self->window_, sent->hwnd);
+      self->activations_ += ours && sent->message == WM_SETFOCUS ? 1 : 0;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+
+  static inline AppearanceWatch* current_ = nullptr;
+  HWND window_;
+  HHOOK hook_ = nullptr;
+  int shows_ = 0;
+  int activations_ = 0;
+};
+
+TEST_F(TrayTest, AStartAskedToBeMinimisedLeavesOnlyTheIconWithTheSettingsFileInForce) {
+  // The file puts the window on the right-hand monitor and turns the log on.
+  const std::string file =
+      "[FrmMain]\r\nFormVersion=0\r\nPixelsPerInch=96\r\nNormPos=2000,100,2633,694\r\n"
+      "ToggleSwitchLogMouseAction_Checked=TRUE\r\n\r\n";
+  struct Case {
+    const char* what;
+    DWORD flags;
+    WORD show;
+    bool minimized;
+  };
+  const Case cases[] = {
+      {"a shortcut's Run: Minimized", STARTF_USESHOWWINDOW, SW_SHOWMINNOACTIVE, true},
+      {"start /min", STARTF_USESHOWWINDOW, SW_SHOWMINIMIZED, true},
+      {"SW_MINIMIZE", STARTF_USESHOWWINDOW, SW_MINIMIZE, true},
+      {"a plain shortcut", STARTF_USESHOWWINDOW, SW_SHOWNORMAL, false},
+      {"a minimised command without its flag", 0, SW_SHOWMINIMIZED, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetCursorPos(100, 100);
+    ASSERT_TRUE(WriteFileBytes(SettingsFilePath(), file));
+    const ScopedOverride<decltype(fw::StartupInfo)> startup(fw::StartupInfo, [&c] {
+      STARTUPINFOW info{};
+      info.cb = sizeof info;
+      info.dwFlags = c.flags;
+      info.wShowWindow = c.show;
+      return info;
+    });
+    calls_.clear();
+    ProgramFixture program(Settings::Keep, Shell::AsSet);
+    app::TFrmMain& form = program.Form();
+    EXPECT_EQ(fw::Application->StartsMinimized(), c.minimized);
+    const AppearanceWatch watch(form.Handle());
+    ASSERT_TRUE(watch.Hooked());
+    fw::Application->ShowMainForm();
+    PumpMessages(100);
+
+    EXPECT_TRUE(form.ToggleSwitchLogMouseAction->Checked()) << "the file's options hold from the start";
+    RECT r{};
+    GetWindowRect(form.Handle(), &r);
+    EXPECT_EQ(r.left, 2000) << "placed where the file says";
+    EXPECT_EQ(r.top, 100);
+    EXPECT_EQ(Count(NIM_ADD), 1);
+    EXPECT_EQ(form.JvTrayIcon->ShownIcon(), Digit(form, form.OldMonitorNum()));
+    if (!c.minimized) {
+      EXPECT_TRUE(IsWindowVisible(form.Handle()));
+      EXPECT_GT(watch.Shows(), 0) << "the watch sees a showing";
+      continue;
+    }
+    EXPECT_FALSE(IsWindowVisible(form.Handle()));
+    EXPECT_EQ(watch.Shows(), 0) << "shown, even for a moment";
+    EXPECT_EQ(watch.Activations(), 0) << "activated or focused";
+
+    // Hidden, the program still follows the pointer and logs.
+    const int left = form.OldMonitorNum();
+    form.MouseEvent(core::mouse_message::kLeftDown, At(2500, 500));
+    form.MouseEvent(core::mouse_message::kLeftUp, At(2500, 500));
+    PumpMessages(2000, [&] { return form.ListBoxLogAction->Count() >= 2; });
+    EXPECT_EQ(form.ListBoxLogAction->Count(), 2);
+    EXPECT_NE(form.OldMonitorNum(), left);
+    EXPECT_EQ(form.JvTrayIcon->ShownIcon(), Digit(form, form.OldMonitorNum()));
+    EXPECT_FALSE(IsWindowVisible(form.Handle()));
+
+    Callback(*form.JvTrayIcon, WM_LBUTTONDOWN);
+    Callback(*form.JvTrayIcon, WM_LBUTTONUP);
+    Callback(*form.JvTrayIcon, WM_LBUTTONDBLCLK);
+    Callback(*form.JvTrayIcon, WM_LBUTTONUP);
+    PumpMessages(100);
+    EXPECT_TRUE(IsWindowVisible(form.Handle()));
+    EXPECT_FALSE(IsIconic(form.Handle()));
+    GetWindowRect(form.Handle(), &r);
+    EXPECT_EQ(r.left, 2000) << "shown where the file put it";
+    EXPECT_EQ(r.top, 100);
+    EXPECT_TRUE(menus_.empty());
+  }
+  DeleteFileW(SettingsFilePath().c_str());
+}
+
 TEST_F(TrayTest, ChangingTheDigitAHundredThousandTimesLeaksNoHandle) {
   ProgramFixture program(Settings::Fresh, Shell::AsSet);
   app::TFrmMain& form = program.Form();

@@ -1,0 +1,38 @@
+#include "core/startup_show.h"
+
+#include <gtest/gtest.h>
+
+namespace dorvane::core {
+namespace {
+
+TEST(StartsMinimized, OnlyTheThreeMinimisedCommandsAndOnlyWhenTheFlagGivesThem) {
+  struct Case {
+    unsigned command;
+    const char* name;
+    bool minimized;
+  };
+  const Case cases[] = {
+      {0, "SW_HIDE", false},
+      {1, "SW_SHOWNORMAL", false},
+      {2, "SW_SHOWMINIMIZED (start /min)", true},
+      {3, "SW_SHOWMAXIMIZED", false},
+      {4, "SW_SHOWNOACTIVATE", false},
+      {5, "SW_SHOW", false},
+      {6, "SW_MINIMIZE", true},
+      {7, "SW_SHOWMINNOACTIVE (a shortcut's Run: Minimized)", true},
+      {8, "SW_SHOWNA", false},
+      {9, "SW_RESTORE", false},
+      {10, "SW_SHOWDEFAULT", false},
+      {11, "SW_FORCEMINIMIZE", false},
+      {0xFFFF, "no command", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(StartsMinimized(true, c.command), c.minimized);
+    // Without STARTF_USESHOWWINDOW the field is whatever the starter left in it.
+    EXPECT_FALSE(StartsMinimized(false, c.command));
+  }
+}
+
+}  // namespace
+}  // namespace dorvane::core
