@@ -143,10 +143,12 @@ void HookWatch::Do(core::HookWatchStep step) {
   switch (step) {
     case S::None: return;
     case S::ShowMovedPointer:
+      // Listening first: the detection shows what the hook handed over meanwhile,
+      // and a hook heard then ends the listening it would otherwise leave behind.
+      rawInput_.Listen(window_.get());
       // Through the detection a rebuilt list uses: the hook's next event reports its
       // own monitor, whatever the hook saw before.
       host_.detect(core::DetectionCause::MovedUnheard);
-      rawInput_.Listen(window_.get());
       return;
     case S::Listen: rawInput_.Listen(window_.get()); return;
     case S::StopListening:
