@@ -21,6 +21,7 @@
 #include "core/text_format.h"
 #include "core/tracking.h"
 #include "framework/handles.h"
+#include "floor.h"
 #include "framework/tray_icon.h"
 #include "measure.h"
 #include "support.h"
@@ -566,12 +567,6 @@ LRESULT CALLBACK PlainWindowProcedure(HWND window, UINT message, WPARAM wParam, 
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-// The floor's hook, on the thread of the plain window and its message loop.
-HHOOK plainWindowHook = nullptr;
-LRESULT CALLBACK PlainWindowHook(int code, WPARAM wParam, LPARAM lParam) {
-  return FloorHookBody(plainWindowHook, code, wParam, lParam);
-}
-
 int Idleness() {
   SetCursorPos(300, 300);
   const bool quick = std::getenv("BENCH_QUICK") != nullptr;
@@ -595,17 +590,9 @@ int Idleness() {
   std::vector<Round> rounds(static_cast<std::size_t>(kRounds));
   int answers = 0;
 
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = &PlainWindowProcedure;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-  wc.lpszClassName = L"BenchIdleWindow";
-  RegisterClassExW(&wc);
+  RegisterPlainWindowClass(L"BenchIdleWindow", &PlainWindowProcedure);
   const auto measureFloors = [&](Round& round) {
-    fw::UniqueWindow window(CreateWindowExW(0, wc.lpszClassName, L"Minimal", WS_OVERLAPPEDWINDOW, 100, 100, 640,
-                                            480, nullptr, nullptr, wc.hInstance, nullptr));
+    fw::UniqueWindow window(CreatePlainWindow(L"BenchIdleWindow", L"Minimal", 100, 100, 640, 480));
     if (!window) throw std::runtime_error("cannot create a window");
     const auto shownThenMinimised = [&](Kind shownKind, Kind minimisedKind) {
       ShowWindow(window.get(), SW_RESTORE);
@@ -617,11 +604,10 @@ int Idleness() {
       round[minimisedKind] = Idle(kBlock);
     };
     shownThenMinimised(kBareShown, kBareMinimised);
-    plainWindowHook = SetWindowsHookExW(WH_MOUSE_LL, &PlainWindowHook, GetModuleHandleW(nullptr), 0);
-    if (plainWindowHook == nullptr) throw std::runtime_error("cannot install the floor's hook");
+    // The floor's hook, on the thread of the plain window and its message loop.
+    if (!InstallFloorHook()) throw std::runtime_error("cannot install the floor's hook");
     shownThenMinimised(kHookedShown, kHookedMinimised);
-    UnhookWindowsHookEx(plainWindowHook);
-    plainWindowHook = nullptr;
+    RemoveFloorHook();
     ShowWindow(window.get(), SW_RESTORE);
     constexpr UINT_PTR kTimer = 1;
     SetTimer(window.get(), kTimer, 1000, nullptr);

@@ -3,6 +3,7 @@
 #include "core/definition_text.h"
 #include "framework/keyboard_cues.h"
 #include "framework/loader.h"
+#include "unix_shell.h"
 
 namespace dorvane::test {
 
@@ -57,6 +58,43 @@ ProgramFixture::ProgramFixture(Settings settings, Shell shell)
 ProgramFixture::~ProgramFixture() = default;
 
 const fw::ClassInfo TTestForm::kClassInfo{"TTestForm", &fw::TForm::kClassInfo, nullptr, {}};
+
+WineUnixFileName WineUnixFileNameFunction() {
+  return reinterpret_cast<WineUnixFileName>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+}
+
+std::string UnixPath(WineUnixFileName unixFileName, const std::wstring& path) {
+  char* name = unixFileName(path.c_str());
+  if (name == nullptr) return {};
+  std::string unix = name;
+  HeapFree(GetProcessHeap(), 0, name);
+  return unix;
+}
+
+// Under Wine, deleting a Unix link deletes the file it leads to, so the Unix side
+// removes the folder; Wine does not wait for a Unix program it starts.
+void RemoveTree(const std::wstring& folder) {
+  if (WineUnixFileName unixFileName = WineUnixFileNameFunction()) {
+    files::RunUnixShell("rm -rf '" + UnixPath(unixFileName, folder) + "'");
+    const ULONGLONG end = GetTickCount64() + 10000;
+    while (GetFileAttributesW(folder.c_str()) != INVALID_FILE_ATTRIBUTES && GetTickCount64() < end) Sleep(10);
+    return;
+  }
+  for (const std::wstring& name : Listing(folder)) {
+    const std::wstring path = folder + L"\\" + name;
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+      DeleteFileW(path.c_str());
+    } else if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+      RemoveDirectoryW(path.c_str());
+    } else {
+      RemoveTree(path);
+    }
+  }
+  RemoveDirectoryW(folder.c_str());
+}
 
 void TTestForm::Load(const std::string& text) { fw::ReadComponentTree(*this, core::ParseDefinition(text), *this); }
 

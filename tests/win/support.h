@@ -120,6 +120,17 @@ inline std::wstring NewTemporaryFolder(const std::wstring& prefix) {
   return folder;
 }
 
+// Wine's own function that names the Unix file behind a Windows path; null on
+// Windows.
+using WineUnixFileName = char*(CDECL*)(const wchar_t*);
+WineUnixFileName WineUnixFileNameFunction();
+// The Unix path of `path`, through Wine's function; empty when it has none.
+std::string UnixPath(WineUnixFileName unixFileName, const std::wstring& path);
+
+// Removes a folder and all it holds, and returns once it is gone; a symbolic link
+// in it is removed, never followed, so nothing outside the folder is touched.
+void RemoveTree(const std::wstring& folder);
+
 // Two settings files as saves write them, which differ in one option.
 inline const std::string kSettingsBefore =
     "[FrmMain]\r\nFormVersion=0\r\nToggleSwitchLogMouseAction_Checked=TRUE\r\n\r\n";
