@@ -20,8 +20,8 @@
 
 #include "core/text_format.h"
 #include "core/tracking.h"
-#include "framework/handles.h"
 #include "floor.h"
+#include "framework/handles.h"
 #include "framework/tray_icon.h"
 #include "measure.h"
 #include "support.h"
