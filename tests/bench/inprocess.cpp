@@ -23,6 +23,7 @@
 
 #include "core/text_format.h"
 #include "core/tracking.h"
+#include "floor.h"
 #include "framework/handles.h"
 #include "framework/tray_icon.h"
 #include "measure.h"
@@ -567,12 +568,6 @@ LRESULT CALLBACK PlainWindowProcedure(HWND window, UINT message, WPARAM wParam, 
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-// The floor's hook, on the thread of the plain window and its message loop.
-HHOOK plainWindowHook = nullptr;
-LRESULT CALLBACK PlainWindowHook(int code, WPARAM wParam, LPARAM lParam) {
-  return FloorHookBody(plainWindowHook, code, wParam, lParam);
-}
-
 int Idleness() {
   SetCursorPos(300, 300);
   const bool quick = std::getenv("BENCH_QUICK") != nullptr;
@@ -596,17 +591,9 @@ int Idleness() {
   std::vector<Round> rounds(static_cast<std::size_t>(kRounds));
   int answers = 0;
 
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = &PlainWindowProcedure;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-  wc.lpszClassName = L"BenchIdleWindow";
-  RegisterClassExW(&wc);
+  RegisterPlainWindowClass(L"BenchIdleWindow", &PlainWindowProcedure);
   const auto measureFloors = [&](Round& round) {
-    fw::UniqueWindow window(CreateWindowExW(0, wc.lpszClassName, L"Minimal", WS_OVERLAPPEDWINDOW, 100, 100, 640, 480,
-                                            nullptr, nullptr, wc.hInstance, nullptr));
+    fw::UniqueWindow window(CreatePlainWindow(L"BenchIdleWindow", L"Minimal", 100, 100, 640, 480));
     if (!window) throw std::runtime_error("cannot create a window");
     const auto shownThenMinimised = [&](Kind shownKind, Kind minimisedKind) {
       ShowWindow(window.get(), SW_RESTORE);
@@ -618,11 +605,10 @@ int Idleness() {
       round[minimisedKind] = Idle(kBlock);
     };
     shownThenMinimised(kBareShown, kBareMinimised);
-    plainWindowHook = SetWindowsHookExW(WH_MOUSE_LL, &PlainWindowHook, GetModuleHandleW(nullptr), 0);
-    if (plainWindowHook == nullptr) throw std::runtime_error("cannot install the floor's hook");
+    // The floor's hook, on the thread of the plain window and its message loop.
+    if (!InstallFloorHook()) throw std::runtime_error("cannot install the floor's hook");
     shownThenMinimised(kHookedShown, kHookedMinimised);
-    UnhookWindowsHookEx(plainWindowHook);
-    plainWindowHook = nullptr;
+    RemoveFloorHook();
     ShowWindow(window.get(), SW_RESTORE);
     constexpr UINT_PTR kTimer = 1;
     SetTimer(window.get(), kTimer, 1000, nullptr);
@@ -763,45 +749,6 @@ class PointerMover {
   std::thread thread_;
 };
 
-// A window of another process (the Win32 tests' other_window.exe), in front.
-class WindowOfAnotherProcess {
- public:
-  explicit WindowOfAnotherProcess(RECT area) {
-    std::wstring folder(MAX_PATH, L'\0');
-    folder.resize(GetModuleFileNameW(nullptr, folder.data(), MAX_PATH));
-    folder.resize(folder.find_last_of(L'\\') + 1);
-    std::wstring command = L"\"" + folder + L"..\\win\\other_window.exe\" " + std::to_wstring(area.left) + L" " +
-                           std::to_wstring(area.top) + L" " + std::to_wstring(area.right - area.left) + L" " +
-                           std::to_wstring(area.bottom - area.top) + L" front 900";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION started{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
-      throw std::runtime_error("cannot start other_window.exe beside the Win32 tests");
-    }
-    process_.reset(started.hProcess);
-    const fw::UniqueKernelObject thread(started.hThread);
-    processId = started.dwProcessId;
-    PumpMessages(10000, [&] {
-      window = FindWindowW(L"Dorvane.Tests.OtherWindow", nullptr);
-      return window != nullptr && IsWindowVisible(window);
-    });
-    if (window == nullptr) throw std::runtime_error("other_window.exe showed no window");
-  }
-  ~WindowOfAnotherProcess() {
-    TerminateProcess(process_.get(), 0);
-    WaitForSingleObject(process_.get(), 5000);
-  }
-  WindowOfAnotherProcess(const WindowOfAnotherProcess&) = delete;
-  WindowOfAnotherProcess& operator=(const WindowOfAnotherProcess&) = delete;
-
-  DWORD processId = 0;
-  HWND window = nullptr;
-
- private:
-  fw::UniqueKernelObject process_;
-};
-
 int HigherWindowInFront() {
   const bool quick = std::getenv("BENCH_QUICK") != nullptr;
   const int kBlock = quick ? 5000 : 8000;
@@ -811,20 +758,15 @@ int HigherWindowInFront() {
   enum Kind { kFloorSecond, kFloorTenth, kProgramResting, kProgramMoving, kKinds };
   std::vector<std::array<IdleFigures, kKinds>> rounds(static_cast<std::size_t>(kRounds));
 
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = &DefWindowProcW;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = L"BenchTimerWindow";
-  RegisterClassExW(&wc);
+  RegisterPlainWindowClass(L"BenchTimerWindow");
 
-  WindowOfAnotherProcess other(front);
+  const test::OtherWindow other(front, test::OtherWindow::Place::Front, 900);
+  if (other.Window() == nullptr) throw std::runtime_error("other_window.exe showed no window");
   const auto measureFloors = [&](std::array<IdleFigures, kKinds>& round) {
-    fw::UniqueWindow window(CreateWindowExW(0, wc.lpszClassName, L"Timer", WS_OVERLAPPEDWINDOW, 100, 100, 640, 480,
-                                            nullptr, nullptr, wc.hInstance, nullptr));
+    fw::UniqueWindow window(CreatePlainWindow(L"BenchTimerWindow", L"Timer", 100, 100, 640, 480));
     if (!window) throw std::runtime_error("cannot create a window");
     ShowWindow(window.get(), SW_SHOWNOACTIVATE);
-    SetForegroundWindow(other.window);
+    SetForegroundWindow(other.Window());
     constexpr UINT_PTR kTimer = 1;
     SetCursorPos(path.left, path.top);
     SetTimer(window.get(), kTimer, 1000, nullptr);
@@ -844,7 +786,7 @@ int HigherWindowInFront() {
     ShownProgram shown;
     // The program's window is activated as it shows, which Wine may finish late.
     PumpMessages(1000);
-    SetForegroundWindow(other.window);
+    SetForegroundWindow(other.Window());
     // The hook's silence, then the reads step down once the pointer has rested.
     PumpMessages(static_cast<int>(core::kHookWatchTimes.silenceMs) + 500,
                  [&] { return shown.form.Watch().LookingUp(); });
@@ -856,7 +798,7 @@ int HigherWindowInFront() {
       PumpMessages(500);
       round[kProgramMoving] = Idle(kBlock);
     }
-    if (!shown.form.Watch().LookingUp() || GetForegroundWindow() != other.window) {
+    if (!shown.form.Watch().LookingUp() || GetForegroundWindow() != other.Window()) {
       throw std::runtime_error("the reads stopped, or the window left the front");
     }
   };
@@ -864,7 +806,7 @@ int HigherWindowInFront() {
     const test::ScopedOverride<decltype(app::ReadOwnIntegrity)> own(
         app::ReadOwnIntegrity, [] { return std::optional<std::uint32_t>(0x2000); });
     const test::ScopedOverride<decltype(app::ReadWindowIntegrity)> levels(
-        app::ReadWindowIntegrity, [id = other.processId](HWND window) {
+        app::ReadWindowIntegrity, [id = other.ProcessId()](HWND window) {
           DWORD processId = 0;
           GetWindowThreadProcessId(window, &processId);
           return std::optional<std::uint32_t>(processId == id ? 0x3000 : 0x2000);

@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "floor.h"
 #include "framework/handles.h"
 
 namespace {
@@ -189,16 +190,10 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = &WindowProcedure;
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-  wc.lpszClassName = L"BenchLikeProgram";
-  if (RegisterClassExW(&wc) == 0) return -1;
-  HWND window = CreateWindowExW(0, wc.lpszClassName, L"Like", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                                CW_USEDEFAULT, 640, 480, nullptr, nullptr, instance, nullptr);
+  using dorvane::bench::CreatePlainWindow;
+  using dorvane::bench::RegisterPlainWindowClass;
+  if (!RegisterPlainWindowClass(L"BenchLikeProgram", &WindowProcedure)) return -1;
+  HWND window = CreatePlainWindow(L"BenchLikeProgram", L"Like", CW_USEDEFAULT, CW_USEDEFAULT, 640, 480);
   if (window == nullptr) return -1;
   for (const auto& [which, metric] :
        {std::pair{ICON_BIG, SM_CXICON}, std::pair{ICON_SMALL, SM_CXSMICON}}) {
@@ -244,10 +239,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   }
   ShowWindow(window, show);
   UpdateWindow(window);
-  MSG message{};
-  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
+  dorvane::bench::RunMessageLoop();
   return static_cast<int>(events.load());
 }

@@ -258,16 +258,6 @@ inline SIZE_T PrivateBytes(HANDLE process = GetCurrentProcess()) {
   return counters.PrivateUsage != 0 ? counters.PrivateUsage : counters.PagefileUsage;
 }
 
-// What any low-level mouse hook has to do: pass the event on, and find the monitor
-// of its point.
-inline volatile HMONITOR floorMonitor = nullptr;
-inline LRESULT FloorHookBody(HHOOK hook, int code, WPARAM wParam, LPARAM lParam) {
-  const LRESULT result = CallNextHookEx(hook, code, wParam, lParam);
-  if (code < 0 || lParam == 0) return result;
-  floorMonitor = MonitorFromPoint(reinterpret_cast<const MSLLHOOKSTRUCT*>(lParam)->pt, MONITOR_DEFAULTTONEAREST);
-  return result;
-}
-
 // Runs the measurement that the first argument names; 1 when it threw, 2 for an
 // unknown name.
 inline int RunMode(const char* program, int argc, char** argv,

@@ -4,36 +4,15 @@
 
 #include <windows.h>
 
-namespace {
+#include "floor.h"
 
-LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_DESTROY) {
-    PostQuitMessage(0);
-    return 0;
-  }
-  return DefWindowProcW(window, message, wParam, lParam);
-}
-
-}  // namespace
-
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = &WindowProcedure;
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-  wc.lpszClassName = L"BenchMinimalWindow";
-  if (RegisterClassExW(&wc) == 0) return 1;
-  HWND window = CreateWindowExW(0, wc.lpszClassName, L"Minimal", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                                CW_USEDEFAULT, 640, 480, nullptr, nullptr, instance, nullptr);
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
+  using namespace dorvane::bench;
+  if (!RegisterPlainWindowClass(L"BenchMinimalWindow", &QuitOnDestroy)) return 1;
+  HWND window = CreatePlainWindow(L"BenchMinimalWindow", L"Minimal", CW_USEDEFAULT, CW_USEDEFAULT, 640, 480);
   if (window == nullptr) return 1;
   ShowWindow(window, show);
   UpdateWindow(window);
-  MSG message{};
-  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
+  RunMessageLoop();
   return 0;
 }

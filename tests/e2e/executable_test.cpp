@@ -1,9 +1,16 @@
 // What the built Dorvane.exe declares: its manifest and version information, read
-// from the file as Windows reads them.
+// from the file as Windows reads them. The versions it must carry are the ones the
+// build states (DORVANE_FILE_VERSION, DORVANE_PRODUCT_VERSION), so that a version
+// changed in one place and not carried into the executable shows here.
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <charconv>
+#include <cstdlib>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "driver.h"
@@ -54,24 +61,101 @@ TEST(Executable, ManifestDeclaresDensityAwarenessControlsPrivilegesAndSystems) {
   for (const char* text : expected) EXPECT_NE(manifest.find(text), std::string::npos) << text;
 }
 
-TEST(Executable, VersionInformationNamesTheProductAndItsMaker) {
+std::vector<char> VersionInformation() {
   const std::wstring path = ExecutableWindowsPath();
   DWORD ignored = 0;
   const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
-  ASSERT_GT(size, 0u);
   std::vector<char> info(size);
-  ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, size, info.data()));
+  if (size == 0 || !GetFileVersionInfoW(path.c_str(), 0, size, info.data())) return {};
+  return info;
+}
+
+// A version as the build states it, "1.2.3.4": its text, and its four numbers packed
+// two by two as VS_FIXEDFILEINFO holds them.
+struct StatedVersion {
+  std::wstring text;
+  DWORD high = 0;  // the first number, then the second
+  DWORD low = 0;   // the third, then the fourth
+};
+
+// The version in the environment variable `name`; nothing when it is missing or is
+// not four numbers of 16 bits.
+std::optional<StatedVersion> Stated(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return std::nullopt;
+  const std::string_view text = value;
+  WORD numbers[4] = {};
+  const char* at = text.data();
+  const char* const end = text.data() + text.size();
+  for (int i = 0; i < 4; ++i) {
+    if (i > 0 && (at == end || *at++ != '.')) return std::nullopt;
+    const auto [next, error] = std::from_chars(at, end, numbers[i]);
+    if (error != std::errc() || next == at) return std::nullopt;
+    at = next;
+  }
+  if (at != end) return std::nullopt;
+  return StatedVersion{std::wstring(text.begin(), text.end()), static_cast<DWORD>(MAKELONG(numbers[1], numbers[0])),
+                       static_cast<DWORD>(MAKELONG(numbers[3], numbers[2]))};
+}
+
+// The value of `attribute` in the manifest's assemblyIdentity element that names the
+// program itself (not an assembly it depends on); nothing when there is none.
+std::optional<std::string> ProgramIdentity(const std::string& manifest, const std::string& attribute) {
+  const auto value = [](const std::string& element, const std::string& name) -> std::optional<std::string> {
+    for (std::size_t at = element.find(name + "=\""); at != std::string::npos;
+         at = element.find(name + "=\"", at + 1)) {
+      if (at == 0 || !std::isspace(static_cast<unsigned char>(element[at - 1]))) continue;
+      const std::size_t start = at + name.size() + 2;
+      const std::size_t close = element.find('"', start);
+      if (close == std::string::npos) return std::nullopt;
+      return element.substr(start, close - start);
+    }
+    return std::nullopt;
+  };
+  for (std::size_t at = manifest.find("<assemblyIdentity"); at != std::string::npos;
+       at = manifest.find("<assemblyIdentity", at + 1)) {
+    const std::string element = manifest.substr(at, manifest.find('>', at) - at);
+    if (value(element, "name") == "Ostrel.Dorvane") return value(element, attribute);
+  }
+  return std::nullopt;
+}
+
+TEST(Executable, VersionInformationNamesTheProductAndItsMaker) {
+  const std::vector<char> info = VersionInformation();
+  ASSERT_FALSE(info.empty());
+  EXPECT_EQ(VersionString(info, L"ProductName"), L"Dorvane");
+  EXPECT_EQ(VersionString(info, L"CompanyName"), L"Ostrel Informatique");
+}
+
+// The numbers Windows shows and compares, and the texts of the file's properties,
+// both as the build states them.
+TEST(Executable, VersionInformationCarriesTheFileAndProductVersionsTheBuildStates) {
+  const std::optional<StatedVersion> file = Stated("DORVANE_FILE_VERSION");
+  const std::optional<StatedVersion> product = Stated("DORVANE_PRODUCT_VERSION");
+  ASSERT_TRUE(file) << "DORVANE_FILE_VERSION is not a version of four numbers";
+  ASSERT_TRUE(product) << "DORVANE_PRODUCT_VERSION is not a version of four numbers";
+  const std::vector<char> info = VersionInformation();
+  ASSERT_FALSE(info.empty());
   VS_FIXEDFILEINFO* fixed = nullptr;
   UINT length = 0;
   ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
-  EXPECT_EQ(fixed->dwFileVersionMS, MAKELONG(1, 1)) << "file version 1.1";
-  EXPECT_EQ(fixed->dwFileVersionLS, MAKELONG(4, 0)) << "file version .0.4";
-  EXPECT_EQ(fixed->dwProductVersionMS, MAKELONG(1, 1));
-  EXPECT_EQ(fixed->dwProductVersionLS, 0u);
-  EXPECT_EQ(VersionString(info, L"ProductName"), L"Dorvane");
-  EXPECT_EQ(VersionString(info, L"CompanyName"), L"Ostrel Informatique");
-  EXPECT_EQ(VersionString(info, L"FileVersion"), L"1.1.0.4");
-  EXPECT_EQ(VersionString(info, L"ProductVersion"), L"1.1.0.0");
+  EXPECT_EQ(fixed->dwFileVersionMS, file->high) << "the file version's first two numbers, for " << file->text;
+  EXPECT_EQ(fixed->dwFileVersionLS, file->low) << "the file version's last two numbers, for " << file->text;
+  EXPECT_EQ(fixed->dwProductVersionMS, product->high)
+      << "the product version's first two numbers, for " << product->text;
+  EXPECT_EQ(fixed->dwProductVersionLS, product->low) << "the product version's last two numbers, for " << product->text;
+  EXPECT_EQ(VersionString(info, L"FileVersion"), file->text);
+  EXPECT_EQ(VersionString(info, L"ProductVersion"), product->text);
+}
+
+TEST(Executable, ManifestCarriesTheFileVersionTheBuildStates) {
+  const std::optional<StatedVersion> file = Stated("DORVANE_FILE_VERSION");
+  ASSERT_TRUE(file) << "DORVANE_FILE_VERSION is not a version of four numbers";
+  const std::string manifest = Manifest();
+  ASSERT_FALSE(manifest.empty());
+  const std::optional<std::string> version = ProgramIdentity(manifest, "version");
+  ASSERT_TRUE(version) << "the manifest has no assemblyIdentity named Ostrel.Dorvane with a version";
+  EXPECT_EQ(std::wstring(version->begin(), version->end()), file->text);
 }
 
 // Wine's choice, for the programs of one file name, of the DLL on disk over its

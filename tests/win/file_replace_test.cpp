@@ -25,15 +25,7 @@ class FileReplaceTest : public testing::Test {
     folder_ = NewTemporaryFolder(L"dorvane-replace");
     path_ = folder_ + L"\\Dorvane.ini";
   }
-  void TearDown() override { RemoveAll(folder_); }
-  static void RemoveAll(const std::wstring& folder) {
-    for (const std::wstring& name : Listing(folder)) {
-      const std::wstring path = folder + L"\\" + name;
-      SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-      if (!DeleteFileW(path.c_str())) RemoveAll(path);
-    }
-    RemoveDirectoryW(folder.c_str());
-  }
+  void TearDown() override { RemoveTree(folder_); }
   std::wstring folder_;
   std::wstring path_;
 };

@@ -23,58 +23,6 @@ namespace {
 constexpr std::uint32_t kMedium = 0x2000;
 constexpr std::uint32_t kHigh = 0x3000;
 
-// A window of another process (other_window.exe, beside this executable), in front
-// or behind; ended with the object.
-class OtherWindow {
- public:
-  enum class Place { Front, Behind };
-  OtherWindow(RECT area, Place place) {
-    std::wstring folder(MAX_PATH, L'\0');
-    folder.resize(GetModuleFileNameW(nullptr, folder.data(), MAX_PATH));
-    folder.resize(folder.find_last_of(L'\\') + 1);
-    std::wstring command = L"\"" + folder + L"other_window.exe\" " + std::to_wstring(area.left) + L" " +
-                           std::to_wstring(area.top) + L" " + std::to_wstring(area.right - area.left) + L" " +
-                           std::to_wstring(area.bottom - area.top) + (place == Place::Front ? L" front" : L" behind");
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION started{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
-      return;
-    }
-    process_.reset(started.hProcess);
-    const fw::UniqueKernelObject thread(started.hThread);
-    processId_ = started.dwProcessId;
-    PumpMessages(10000, [&] {
-      window_ = nullptr;
-      for (HWND w = FindWindowExW(nullptr, nullptr, L"Dorvane.Tests.OtherWindow", nullptr); w != nullptr;
-           w = FindWindowExW(nullptr, w, L"Dorvane.Tests.OtherWindow", nullptr)) {
-        DWORD owner = 0;
-        GetWindowThreadProcessId(w, &owner);
-        if (owner == processId_) window_ = w;
-      }
-      return window_ != nullptr && IsWindowVisible(window_);
-    });
-  }
-  ~OtherWindow() { End(); }
-  OtherWindow(const OtherWindow&) = delete;
-  OtherWindow& operator=(const OtherWindow&) = delete;
-
-  void End() {
-    if (!process_) return;
-    TerminateProcess(process_.get(), 0);
-    WaitForSingleObject(process_.get(), 5000);
-    process_.reset();
-    window_ = nullptr;
-  }
-  HWND Window() const { return window_; }
-  DWORD ProcessId() const { return processId_; }
-
- private:
-  fw::UniqueKernelObject process_;
-  DWORD processId_ = 0;
-  HWND window_ = nullptr;
-};
-
 // This process at the medium level, and the other process's windows at the high one
 // for as long as the object lives: an elevated console, as Windows would rank it.
 class HigherProcess {

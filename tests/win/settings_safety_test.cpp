@@ -33,21 +33,6 @@ std::wstring FinalPath(const std::wstring& path) {
   return final.rfind(L"\\\\?\\", 0) == 0 ? final.substr(4) : final;
 }
 
-using WineUnixFileName = char*(CDECL*)(const wchar_t*);
-
-WineUnixFileName WineUnixFileNameFunction() {
-  return reinterpret_cast<WineUnixFileName>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-}
-
-std::string UnixPath(WineUnixFileName unixFileName, const std::wstring& path) {
-  char* name = unixFileName(path.c_str());
-  if (name == nullptr) return {};
-  std::string unix = name;
-  HeapFree(GetProcessHeap(), 0, name);
-  return unix;
-}
-
 using files::RunUnixShell;
 
 // Makes `link` a symbolic link to the existing `target`. Wine's
@@ -77,28 +62,6 @@ testing::AssertionResult MakeLink(const std::wstring& link, const std::wstring& 
     Sleep(10);
   }
   return testing::AssertionSuccess();
-}
-
-// Removes a folder and all it holds; links are removed, not followed. Under Wine,
-// deleting a Unix link deletes the file it leads to, so the Unix side does it.
-void RemoveTree(const std::wstring& folder) {
-  if (WineUnixFileName unixFileName = WineUnixFileNameFunction()) {
-    RunUnixShell("rm -rf '" + UnixPath(unixFileName, folder) + "'");
-    return;
-  }
-  for (const std::wstring& name : Listing(folder)) {
-    const std::wstring path = folder + L"\\" + name;
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-      DeleteFileW(path.c_str());
-    } else if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-      RemoveDirectoryW(path.c_str());
-    } else {
-      RemoveTree(path);
-    }
-  }
-  RemoveDirectoryW(folder.c_str());
 }
 
 // A settings folder of its own under the temporary folder, and one beside it for

@@ -3,8 +3,8 @@
 // and message pumping, since the hook and the windows only act while messages
 // are retrieved.
 
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -19,12 +19,13 @@
 #include "app/UDmMain.h"
 #include "app/UFrmMain.h"
 #include "components/Ostrel.Components.ToggleSwitch.h"
+#include "files.h"
 #include "framework/application.h"
 #include "framework/file_replace.h"
 #include "framework/forms.h"
+#include "framework/handles.h"
 #include "framework/ini_storage.h"
 #include "framework/tray_icon.h"
-#include "files.h"
 #include "real_input.h"
 
 namespace dorvane::test {
@@ -123,6 +124,17 @@ inline std::wstring NewTemporaryFolder(const std::wstring& prefix) {
   return folder;
 }
 
+// Wine's own function that names the Unix file behind a Windows path; null on
+// Windows.
+using WineUnixFileName = char*(CDECL*)(const wchar_t*);
+WineUnixFileName WineUnixFileNameFunction();
+// The Unix path of `path`, through Wine's function; empty when it has none.
+std::string UnixPath(WineUnixFileName unixFileName, const std::wstring& path);
+
+// Removes a folder and all it holds, and returns once it is gone; a symbolic link
+// in it is removed, never followed, so nothing outside the folder is touched.
+void RemoveTree(const std::wstring& folder);
+
 // Two settings files as saves write them, which differ in one option.
 inline const std::string kSettingsBefore =
     "[FrmMain]\r\nFormVersion=0\r\nToggleSwitchLogMouseAction_Checked=TRUE\r\n\r\n";
@@ -189,6 +201,29 @@ class FastRetryClock {
   ScopedOverride<fw::RetryClock> clock_;
 };
 
+// A window of another process (other_window.exe, beside win_tests.exe; the bench
+// finds it in the Win32 tests' folder), in front or behind, for at most `seconds`;
+// ended with the object. The program skips its own process's foreground changes,
+// and another process is what an elevated console or Task Manager is to it.
+class OtherWindow {
+ public:
+  enum class Place { Front, Behind };
+  OtherWindow(RECT area, Place place, int seconds = 60);
+  ~OtherWindow() { End(); }
+  OtherWindow(const OtherWindow&) = delete;
+  OtherWindow& operator=(const OtherWindow&) = delete;
+
+  void End();
+  // Null when the window did not show.
+  HWND Window() const { return window_; }
+  DWORD ProcessId() const { return processId_; }
+
+ private:
+  fw::UniqueKernelObject process_;
+  DWORD processId_ = 0;
+  HWND window_ = nullptr;
+};
+
 // Real input: an absolute move to a pixel of the virtual desktop, and a click
 // where the pointer is. (Relative moves are echoed back by Wine's X driver as a
 // second move, so tests move absolutely.)
@@ -242,6 +277,5 @@ class SwitchOnAFormTest : public testing::Test {
   int switchWidth_;
   int switchHeight_;
 };
-
 
 }  // namespace dorvane::test
