@@ -555,6 +555,22 @@ IdleFigures Idle(int milliseconds) {
           after.cpuMilliseconds - before.cpuMilliseconds};
 }
 
+// Rounds in which the floors and the program take turns to go first, so that a busy
+// stretch of the machine falls on both alike.
+template <class Round, class Floors, class Program>
+void InTurns(std::vector<Round>& rounds, const Floors& measureFloors, const Program& measureProgram) {
+  for (std::size_t r = 0; r < rounds.size(); ++r) {
+    if (r % 2 == 0) {
+      measureFloors(rounds[r]);
+      measureProgram(rounds[r]);
+    } else {
+      measureProgram(rounds[r]);
+      measureFloors(rounds[r]);
+    }
+    PumpMessages(200);
+  }
+}
+
 // The plain window's timer that asks where the pointer is, and the answers it had.
 constexpr UINT_PTR kAskingTimer = 2;
 int pointerAnswers = 0;
@@ -634,17 +650,7 @@ int Idleness() {
     if (IsWindowVisible(shown.form.Handle())) throw std::runtime_error("minimising did not hide the window");
     round[kProgramMinimised] = Idle(kBlock);
   };
-  for (int r = 0; r < kRounds; ++r) {
-    Round& round = rounds[static_cast<std::size_t>(r)];
-    if (r % 2 == 0) {
-      measureFloors(round);
-      measureProgram(round);
-    } else {
-      measureProgram(round);
-      measureFloors(round);
-    }
-    PumpMessages(200);
-  }
+  InTurns(rounds, measureFloors, measureProgram);
   if (answers == 0) throw std::runtime_error("the plain window's timer never learnt where the pointer is");
   const auto total = [&](Kind kind) {
     IdleFigures sum;
@@ -803,24 +809,8 @@ int HigherWindowInFront() {
     }
   };
   {
-    const test::ScopedOverride<decltype(app::ReadOwnIntegrity)> own(
-        app::ReadOwnIntegrity, [] { return std::optional<std::uint32_t>(0x2000); });
-    const test::ScopedOverride<decltype(app::ReadWindowIntegrity)> levels(
-        app::ReadWindowIntegrity, [id = other.ProcessId()](HWND window) {
-          DWORD processId = 0;
-          GetWindowThreadProcessId(window, &processId);
-          return std::optional<std::uint32_t>(processId == id ? 0x3000 : 0x2000);
-        });
-    for (int r = 0; r < kRounds; ++r) {
-      auto& round = rounds[static_cast<std::size_t>(r)];
-      if (r % 2 == 0) {
-        measureFloors(round);
-        measureProgram(round);
-      } else {
-        measureProgram(round);
-        measureFloors(round);
-      }
-    }
+    const test::HigherProcess higher(other);
+    InTurns(rounds, measureFloors, measureProgram);
   }
   const auto total = [&](Kind kind) {
     IdleFigures sum;

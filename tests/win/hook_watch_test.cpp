@@ -20,25 +20,6 @@
 namespace dorvane::test {
 namespace {
 
-constexpr std::uint32_t kMedium = 0x2000;
-constexpr std::uint32_t kHigh = 0x3000;
-
-// This process at the medium level, and the other process's windows at the high one
-// for as long as the object lives: an elevated console, as Windows would rank it.
-class HigherProcess {
- public:
-  explicit HigherProcess(const OtherWindow& other)
-      : own_(app::ReadOwnIntegrity, [] { return std::optional<std::uint32_t>(kMedium); }),
-        windows_(app::ReadWindowIntegrity, [id = other.ProcessId()](HWND window) {
-          DWORD processId = 0;
-          GetWindowThreadProcessId(window, &processId);
-          return std::optional<std::uint32_t>(processId == id ? kHigh : kMedium);
-        }) {}
-
- private:
-  ScopedOverride<decltype(app::ReadOwnIntegrity)> own_;
-  ScopedOverride<decltype(app::ReadWindowIntegrity)> windows_;
-};
 
 // Shorter waits than the program's, so that a test waits out a silence in a second.
 struct ShortWaits : ScopedOverride<core::HookWatchTimes> {

@@ -224,6 +224,26 @@ class OtherWindow {
   HWND window_ = nullptr;
 };
 
+// This process at the medium integrity level, and `other`'s windows at the high one,
+// for as long as the object lives: an elevated console, as Windows would rank it.
+// (Wine has no levels.) Made before the program, which reads its own level at start.
+class HigherProcess {
+ public:
+  static constexpr std::uint32_t kMedium = 0x2000;
+  static constexpr std::uint32_t kHigh = 0x3000;
+  explicit HigherProcess(const OtherWindow& other)
+      : own_(app::ReadOwnIntegrity, [] { return std::optional<std::uint32_t>(kMedium); }),
+        windows_(app::ReadWindowIntegrity, [id = other.ProcessId()](HWND window) {
+          DWORD processId = 0;
+          GetWindowThreadProcessId(window, &processId);
+          return std::optional<std::uint32_t>(processId == id ? kHigh : kMedium);
+        }) {}
+
+ private:
+  ScopedOverride<decltype(app::ReadOwnIntegrity)> own_;
+  ScopedOverride<decltype(app::ReadWindowIntegrity)> windows_;
+};
+
 // Real input: an absolute move to a pixel of the virtual desktop, and a click
 // where the pointer is. (Relative moves are echoed back by Wine's X driver as a
 // second move, so tests move absolutely.)
