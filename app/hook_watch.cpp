@@ -48,8 +48,8 @@ bool HookWatch::Start(std::uint64_t hookEvents) {
   Stop();
   watchdog_ = core::HookWatchdog(WatchTimes);
   if (!RegisterWindowClass(&HookWatch::WindowProc)) return false;
-  window_.reset(CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                GetModuleHandleW(nullptr), this));
+  window_.reset(
+      CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), this));
   if (!window_) return false;
   ownLevel_ = ReadOwnIntegrity();
   // Wakes the program only when another program's window comes to the front, so
@@ -86,7 +86,8 @@ void HookWatch::PointerSeenAt(POINT point) {
 }
 
 bool HookWatch::Arm(Timer timer, std::uint64_t milliseconds) {
-  return window_ && SetTimer(window_.get(), static_cast<UINT_PTR>(timer), static_cast<UINT>(milliseconds), nullptr) != 0;
+  return window_ &&
+         SetTimer(window_.get(), static_cast<UINT_PTR>(timer), static_cast<UINT>(milliseconds), nullptr) != 0;
 }
 
 void HookWatch::Disarm(Timer timer) {
