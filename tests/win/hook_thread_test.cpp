@@ -63,9 +63,7 @@ void SettlePointer(POINT at) {
   SetCursorPos(at.x, at.y);
 }
 
-std::wstring CurrentMonitorLine(int monitor) {
-  return L"Current Monitor (mdNearest) : " + std::to_wstring(monitor);
-}
+std::wstring CurrentMonitorLine(int monitor) { return L"Current Monitor (mdNearest) : " + std::to_wstring(monitor); }
 
 class HookTestBase : public TwoMonitorTest {
  protected:
@@ -110,8 +108,8 @@ TEST_F(HookThreadTest, AnswersTheMouseAtTheUsualSpeedWhileTheWindowIsBusy) {
 
   // Busy: this thread only waits, for five seconds, while another one sends.
   std::vector<double> busy;
-  const std::vector<POINT> path = {{300, 400}, {2000, 400}, {2100, 420}, {600, 500}, {2200, 500},
-                                   {2210, 510}, {700, 600}, {2300, 700}};
+  const std::vector<POINT> path = {{300, 400},  {2000, 400}, {2100, 420}, {600, 500},
+                                   {2200, 500}, {2210, 510}, {700, 600},  {2300, 700}};
   int crossings = 0;
   for (std::size_t i = 1; i < path.size(); ++i) {
     crossings += MonitorNumberAt(path[i].x, path[i].y) != MonitorNumberAt(path[i - 1].x, path[i - 1].y);
@@ -285,12 +283,23 @@ TEST_F(HookThreadTest, TheLinkOpensWithoutHoldingTheWindow) {
   }
 }
 
-class WatchdogTest : public HookTestBase {};
+core::HookWatchTimes ShortSilence() {
+  core::HookWatchTimes times;
+  times.silenceMs = 600;
+  return times;
+}
+
+// The hook's silence is shortened: nothing these tests check depends on its length,
+// and each of them waits it out several times.
+class WatchdogTest : public HookTestBase {
+ protected:
+  ScopedOverride<core::HookWatchTimes> times_{app::WatchTimes, ShortSilence()};
+};
 
 // Waits, retrieving messages, until the hook has been silent long enough for the
 // program to listen to raw input.
 bool AwaitListening(app::TFrmMain& form) {
-  PumpMessages(static_cast<int>(core::kHookWatchTimes.silenceMs) + 2000, [&] { return form.Watch().ListeningForRawInput(); });
+  PumpMessages(static_cast<int>(app::WatchTimes.silenceMs) + 2000, [&] { return form.Watch().ListeningForRawInput(); });
   return form.Watch().ListeningForRawInput();
 }
 
@@ -304,7 +313,7 @@ TEST_F(WatchdogTest, ListensToRawInputOnlyAfterTheHooksSilenceAndStopsAtTheNextM
   EXPECT_FALSE(form.Watch().ListeningForRawInput()) << "listening while the hook is heard";
   const ULONGLONG moved = GetTickCount64();
   ASSERT_TRUE(AwaitListening(form));
-  EXPECT_GE(GetTickCount64() - moved, core::kHookWatchTimes.silenceMs - 100);
+  EXPECT_GE(GetTickCount64() - moved, app::WatchTimes.silenceMs - 100);
 
   SendMoveTo(400, 300);
   PumpMessages(1000, [&] { return !form.Watch().ListeningForRawInput(); });
@@ -414,7 +423,7 @@ TEST_F(WatchdogTest, NeverReinstallsAWorkingHookDuringTenThousandEvents) {
       if ((i + kBatch) % kRun == 0) {
         resting = true;
         // The pointer rests past the silence: the next run starts with raw input on.
-        Sleep(static_cast<DWORD>(core::kHookWatchTimes.silenceMs) + 300);
+        Sleep(static_cast<DWORD>(app::WatchTimes.silenceMs) + 300);
         resting = false;
       }
     }
@@ -425,8 +434,9 @@ TEST_F(WatchdogTest, NeverReinstallsAWorkingHookDuringTenThousandEvents) {
   sender.join();
   ASSERT_EQ(sent.load(), kEvents) << "the input took too long";
   PumpMessages(3000, [&] { return !form.HookEventsPending(); });
-  PumpMessages(static_cast<int>(core::kHookWatchTimes.graceMs) * 2);
-  EXPECT_GE(form.HookEvents() - eventsBefore, static_cast<std::uint64_t>(kEvents)) << "every move went through the hook";
+  PumpMessages(static_cast<int>(app::WatchTimes.graceMs) * 2);
+  EXPECT_GE(form.HookEvents() - eventsBefore, static_cast<std::uint64_t>(kEvents))
+      << "every move went through the hook";
   EXPECT_EQ(form.Watch().Losses(), 0);
   EXPECT_EQ(app::HookHandle.Installs(), installs);
   EXPECT_EQ(form.LabelCurrentMousePosition->Caption(), fw::Widen(core::PositionText(last.x, last.y)));
