@@ -135,7 +135,6 @@ void HookWatch::LookUp() {
 }
 
 void HookWatch::ForegroundChanged(HWND window) {
-  if (!watchdog_.LookingUp()) levels_.clear();
   Do(watchdog_.ForegroundChanged(core::WindowOutranks(LevelOf(window), ownLevel_), Now()));
 }
 
@@ -166,10 +165,12 @@ void HookWatch::Do(core::HookWatchStep step) {
     case S::StopLookingUp:
       Disarm(Timer::LookUp);
       shown_ = false;
+      levels_.clear();
       return;
     case S::LookUpsEnded:
       Disarm(Timer::LookUp);
       shown_ = false;
+      levels_.clear();
       rawInput_.Listen(window_.get());
       return;
     case S::Reinstall: Reinstall(); return;
@@ -188,8 +189,6 @@ void HookWatch::Reinstall() {
 }
 
 bool HookWatch::HigherWindowAround(std::optional<POINT> pointer) {
-  // The levels read while the look-ups run are kept for them; any other look reads afresh.
-  if (!watchdog_.LookingUp()) levels_.clear();
   const core::WindowLevel foreground = LevelOf(GetForegroundWindow());
   const core::WindowLevel underPointer =
       pointer ? LevelOf(GetAncestor(WindowFromPoint(*pointer), GA_ROOT)) : core::WindowLevel{};
@@ -202,6 +201,8 @@ core::WindowLevel HookWatch::LevelOf(HWND window) {
   // A window that has gone with its process, as the foreground may name for a while.
   if (GetWindowThreadProcessId(window, &processId) == 0) return {};
   if (processId == GetCurrentProcessId()) return {true, ownLevel_};
+  // Kept only while the look-ups run, which ask ten times a second; any other look reads afresh.
+  if (!watchdog_.LookingUp()) return {true, ReadWindowIntegrity(window)};
   if (const auto known = levels_.find(processId); known != levels_.end()) return {true, known->second};
   const std::optional<std::uint32_t> level = ReadWindowIntegrity(window);
   levels_.emplace(processId, level);
