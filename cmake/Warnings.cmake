@@ -7,15 +7,20 @@ function(dorvane_warnings target)
   endif()
 endfunction()
 
-# A Windows test program's system and test-framework headers (tests/common/precompiled.h),
-# and the headers of ours that each of its files includes first (ARGN), parsed once
-# rather than in each of its files, where parsing them is most of the build.
-# GCC forgets in a precompiled header that mingw's headers are system headers, so three of
-# its -O2 warnings fire inside their inline string copies, on no code of ours: those
-# are off for the test programs only, and stay on for the product.
-function(dorvane_test_precompiled_headers target)
+# A Windows test program: its code is built for a quick build rather than a quick run.
+# Its time goes to waiting on windows, messages and Wine, not to its own code, while
+# GCC's optimiser is about half of its build: its own files are compiled without
+# optimisation and with line tables only (enough for a backtrace), and the product
+# code it links is the program's, as optimised as the program.
+# The system and test-framework headers (tests/common/precompiled.h) and the headers
+# of ours that each of its files includes first (ARGN) are parsed once rather than
+# in each of its files, where parsing them is most of what is left.
+# GCC forgets in a precompiled header that mingw's headers are system headers, so three
+# of its flow warnings would fire inside their inline string copies, on no code of
+# ours: those are off for the test programs only, and stay on for the product.
+function(dorvane_test_program target)
   target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common/precompiled.h ${ARGN})
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overread -Wno-stringop-overflow)
+    target_compile_options(${target} PRIVATE -O0 -g1 -Wno-array-bounds -Wno-stringop-overread -Wno-stringop-overflow)
   endif()
 endfunction()
