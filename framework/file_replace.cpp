@@ -127,6 +127,39 @@ bool RewriteInPlace(const std::wstring& path, const std::string& bytes, DWORD sh
          SetEndOfFile(file.get()) && Flushed(file.get());
 }
 
+// The names in `folder` that match `pattern`.
+std::vector<std::wstring> NamesLike(const std::wstring& folder, const wchar_t* pattern) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found{};
+  UniqueFileSearch search(FindFirstFileW((folder + L"\\" + pattern).c_str(), &found));
+  if (!search) return names;
+  do {
+    names.emplace_back(found.cFileName);
+  } while (FindNextFileW(search.get(), &found));
+  return names;
+}
+
+// ReplaceFileW, and nothing left beside the file by it. Wine's moves the file away
+// to a name that GetTempFileNameW makes in its folder ("rf" and four hexadecimal
+// digits, ".tmp") and leaves that file behind, the old bytes in it when it went
+// through (a holder that shares deleting keeps its handle on it), empty when it
+// failed; Windows' makes none. What appeared during the call goes, once the file
+// is there again: never the only copy of the user's file.
+BOOL ReplaceFileLeavingNothing(const Target& target, const std::wstring& temporary) {
+  const std::wstring folder = FolderOf(target.path);
+  const std::vector<std::wstring> before = NamesLike(folder, L"rf*.tmp");
+  const BOOL replaced = ReplaceFileW(target.path.c_str(), temporary.c_str(), nullptr,
+                                    REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr);
+  const DWORD error = GetLastError();
+  if (GetFileAttributesW(target.path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    for (const std::wstring& name : NamesLike(folder, L"rf*.tmp")) {
+      if (std::find(before.begin(), before.end(), name) == before.end()) DeleteFileW((folder + L"\\" + name).c_str());
+    }
+  }
+  SetLastError(error);
+  return replaced;
+}
+
 // One try of a move; ERROR_SUCCESS when the new bytes are in place.
 DWORD TryMove(core::ReplaceMove move, const std::wstring& temporary, const Target& target, const std::string& bytes) {
   switch (move) {
@@ -139,10 +172,7 @@ DWORD TryMove(core::ReplaceMove move, const std::wstring& temporary, const Targe
     }
     case core::ReplaceMove::ReplaceFile: {
       if (const DWORD error = StepError(FileStep::ReplaceFile); error != ERROR_SUCCESS) return error;
-      if (ReplaceFileW(target.path.c_str(), temporary.c_str(), nullptr,
-                       REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr)) {
-        return ERROR_SUCCESS;
-      }
+      if (ReplaceFileLeavingNothing(target, temporary)) return ERROR_SUCCESS;
       const DWORD error = GetLastError();
       // It can fail after it moved the file away (ERROR_UNABLE_TO_MOVE_REPLACEMENT;
       // under Wine it is two renames): the complete new file goes where the old one
