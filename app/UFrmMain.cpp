@@ -319,7 +319,15 @@ std::optional<POINT> TFrmMain::DetectCurrentMonitor(core::DetectionCause cause) 
   std::optional<POINT> point;
   if (at) {
     point = POINT{at->x, at->y};
-    if (read) watch_.PointerSeenAt(*point);
+    if (read) {
+      watch_.PointerSeenAt(*point);
+      // Before the hook's first point on the desktop, the pointer's monitor is the
+      // one read here: a first event past the edge is clamped into it.
+      HMONITOR none = nullptr;
+      if (const HMONITOR under = MonitorFromPoint(*point, MONITOR_DEFAULTTONULL)) {
+        inbox_.pointerMonitor.compare_exchange_strong(none, under);
+      }
+    }
     // The hook's next event reports its monitor, whatever the hook saw before.
     inbox_.monitor.store(nullptr);
     const core::MonitorSighting seen = SightingAt(*point);

@@ -470,6 +470,9 @@ TEST_F(FormStorageTest, AUsersChangeIsInTheFileAtOnceAndChangesMadeMeanwhileMake
        }},
       {"an accessibility client", [](fw::TCustomToggleSwitch& toggle) { toggle.DoAccessibleDefaultAction(); }},
   };
+  // A fifth of the program's pauses: 100 ms to gather the changes.
+  const ScopedOverride<decltype(fw::ChangeSavePause)> pauses(
+      fw::ChangeSavePause, [](int refusals) { return core::ChangeSavePause(refusals) / 5; });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
     ProgramFixture program;
@@ -484,20 +487,20 @@ TEST_F(FormStorageTest, AUsersChangeIsInTheFileAtOnceAndChangesMadeMeanwhileMake
     const ULONGLONG changed = GetTickCount64();
     c.change(*form.ToggleSwitchLogMouseAction);
     ASSERT_TRUE(form.ToggleSwitchLogMouseAction->IsOn());
-    PumpMessages(150);
+    PumpMessages(30);
     c.change(*form.ToggleSwitchLogMouseAction);  // off again, within the delay
     c.change(*form.ToggleSwitchLogMouseAction);  // and on
     EXPECT_FALSE(FileHasLogging(true)) << "saved before the delay";
-    PumpMessages(2000, [] { return FileHasLogging(true); });
+    PumpMessages(1000, [] { return FileHasLogging(true); });
     const ULONGLONG took = GetTickCount64() - changed;
     EXPECT_TRUE(FileHasLogging(true));
-    EXPECT_GE(took, 450u);
-    EXPECT_LT(took, 1500u);
-    PumpMessages(700);
+    EXPECT_GE(took, 90u);
+    EXPECT_LT(took, 600u);
+    PumpMessages(250);
     EXPECT_EQ(flushes, 1) << "the three changes made more than one save";
     EXPECT_FALSE(form.JvFormStorageMain->ChangeSavePending());
     EXPECT_FALSE(ChangeSaveTimerSet()) << "a timer is left to wake the program";
-    std::cout << c.how << ": in the file after " << took << " ms\n";
+    std::cout << c.how << ": in the file after " << took << " ms (the delay shortened to 100 ms)\n";
   }
 }
 
@@ -559,7 +562,7 @@ TEST_F(FormStorageTest, ASaveOnChangeNeverWaitsForAHeldFileAndIsTriedAgainUntilI
     if (c.readOnly) {
       ASSERT_TRUE(SetFileAttributesW(SettingsFilePath().c_str(), FILE_ATTRIBUTE_READONLY));
       form.ToggleSwitchLogMouseAction->ToggleByUser();
-      PumpMessages(1200);
+      PumpMessages(400);
       EXPECT_FALSE(FileHasLogging(true));
       EXPECT_EQ(renames, 0);
       EXPECT_FALSE(ChangeSaveTimerSet()) << "a read-only file is tried again";
@@ -569,11 +572,11 @@ TEST_F(FormStorageTest, ASaveOnChangeNeverWaitsForAHeldFileAndIsTriedAgainUntilI
       const FileHold hold(SettingsFilePath(), GENERIC_READ, c.share);
       ASSERT_TRUE(hold.Held());
       form.ToggleSwitchLogMouseAction->ToggleByUser();
-      PumpMessages(600);  // the first try, 50 ms in, and the retries after 100, 200 and 400 ms
+      PumpMessages(450);  // the first try, 50 ms in, and the retries at 150 and 350 ms
       EXPECT_FALSE(FileHasLogging(true));
       EXPECT_TRUE(form.JvFormStorageMain->ChangeSavePending()) << "given up while held";
     }
-    PumpMessages(3000, [] { return FileHasLogging(true); });
+    PumpMessages(2000, [] { return FileHasLogging(true); });  // the next at 750 ms
     EXPECT_TRUE(FileHasLogging(true)) << "not tried again once the hold ended";
     EXPECT_EQ(waits, 0) << "the save on change waited for the file";
     if (c.share != 0) {

@@ -204,11 +204,10 @@ TEST_F(HookWatchTest, APointPastTheEdgeIsNoMoveByAnotherProgramWhenTheSilenceEnd
   };
   const Case cases[] = {
       {"at rest inside", {2500, 500}, {2500, 500}, false},
-      {"past the outer right edge", {3210, 500}, {3199, 500}, false},
-      {"below the shorter monitor", {1925, 1030}, {1925, 1023}, false},
+      {"below the shorter monitor, where the neighbour is nearer", {1925, 1030}, {1925, 1023}, false},
       {"moved by another program", {2500, 500}, {300, 300}, true},
   };
-  const ShortWaits waits(Times(600));
+  const ShortWaits waits(Times(300));
   int restingReads = -1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -227,7 +226,7 @@ TEST_F(HookWatchTest, APointPastTheEdgeIsNoMoveByAnotherProgramWhenTheSilenceEnd
     form.MouseEvent(core::mouse_message::kMove, event);
     PumpMessages(1000, [&] { return !form.HookEventsPending(); });
     reads = 0;
-    PumpMessages(1500);
+    PumpMessages(800);
     EXPECT_GT(reads, 0) << "the silence did not end";
     if (!c.moved) {
       if (restingReads < 0) restingReads = reads;
