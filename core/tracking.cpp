@@ -36,7 +36,9 @@ std::optional<PointerPoint> DetectionPoint(DetectionCause cause, std::optional<P
 
 namespace {
 
-bool Contains(const Rect& r, PointerPoint p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+bool Contains(const Rect& r, PointerPoint p) {
+  return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
 
 }  // namespace
 

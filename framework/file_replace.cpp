@@ -149,7 +149,7 @@ BOOL ReplaceFileLeavingNothing(const Target& target, const std::wstring& tempora
   const std::wstring folder = FolderOf(target.path);
   const std::vector<std::wstring> before = NamesLike(folder, L"rf*.tmp");
   const BOOL replaced = ReplaceFileW(target.path.c_str(), temporary.c_str(), nullptr,
-                                    REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr);
+                                     REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr);
   const DWORD error = GetLastError();
   if (GetFileAttributesW(target.path.c_str()) != INVALID_FILE_ATTRIBUTES) {
     for (const std::wstring& name : NamesLike(folder, L"rf*.tmp")) {
@@ -316,10 +316,9 @@ bool ReplaceFileContents(const std::wstring& path, const std::string& bytes, con
   // runs, and a rename would pass over it where the system allows that (Wine).
   if (target.kind == Target::File && (target.attributes & FILE_ATTRIBUTE_READONLY) != 0) return false;
   const std::vector<core::ReplaceStep> steps = core::ReplaceSteps(options.occasion, options.budgetMilliseconds);
-  const bool inPlaceAllowed =
-      std::any_of(steps.begin(), steps.end(), [](const core::ReplaceStep& step) {
-        return step.move == core::ReplaceMove::WriteInPlace;
-      });
+  const bool inPlaceAllowed = std::any_of(steps.begin(), steps.end(), [](const core::ReplaceStep& step) {
+    return step.move == core::ReplaceMove::WriteInPlace;
+  });
   const std::wstring folder = FolderOf(target.path);
   // The user's hidden and system marks stay; the archive mark tells backups that
   // the file changed, as any write does.

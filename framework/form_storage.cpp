@@ -197,11 +197,10 @@ void TJvFormStorage::AttachToForm() {
   attachedForm_ = &form;
   userChanges_ = form.SubscribeUserChanges([this](TComponent&) { ChangedByUser(); });
   if (Application != nullptr) {
-    timerMessages_ = Application->SubscribeMessages(
-        [this](UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
-          result = 0;
-          return ChangeSaveTimer(message, wParam);
-        });
+    timerMessages_ = Application->SubscribeMessages([this](UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
+      result = 0;
+      return ChangeSaveTimer(message, wParam);
+    });
   }
 }
 

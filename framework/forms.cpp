@@ -279,9 +279,9 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ENDSESSION: {
       const bool ending = wParam != FALSE;
       const bool closeApp = (lParam & ENDSESSION_CLOSEAPP) != 0;
-      const core::EndingSteps steps = core::StepsFor(
-          ending ? core::EndingMessage::EndSession : core::EndingMessage::EndSessionCancelled, closeApp,
-          std::exchange(sessionQueried_, false));
+      const core::EndingSteps steps =
+          core::StepsFor(ending ? core::EndingMessage::EndSession : core::EndingMessage::EndSessionCancelled, closeApp,
+                         std::exchange(sessionQueried_, false));
       // Its answer can no longer stop anything.
       if (steps.closeQueryAsSessionEnds) QueryAsSessionEnds();
       if (steps.tellSessionEnd && OnEndSession) OnEndSession(this, ending);
