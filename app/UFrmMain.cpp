@@ -56,10 +56,12 @@ core::MonitorIdentity Identity(const fw::TMonitor& monitor) {
 }
 
 // The hook's point as the detection takes it: on a monitor, or clamped into the
-// one the pointer was on (core::PointOnDesktop). Runs on the hook's thread: a point
+// one the pointer was on (core::PointOnDesktop); `under` is set to the monitor the
+// point is on, null for a point past the edge. Runs on the hook's thread: a point
 // on a monitor costs one lookup; only a point past the desktop's edge lists them.
-POINT PointOnDesktop(POINT point, HMONITOR previous) {
-  if (MonitorFromPoint(point, MONITOR_DEFAULTTONULL) != nullptr) return point;
+POINT PointOnDesktop(POINT point, HMONITOR previous, HMONITOR& under) {
+  under = MonitorFromPoint(point, MONITOR_DEFAULTTONULL);
+  if (under != nullptr) return point;
   struct Found {
     std::vector<core::Rect> rects;
     std::optional<std::size_t> previous;
@@ -493,8 +495,9 @@ void TFrmMain::MouseEvent(unsigned message, const MSLLHOOKSTRUCT& event) noexcep
   // Pushed against the desktop's edge, that point lies past it, where the nearest
   // monitor may be the neighbour: the detection takes it clamped, as the system
   // clips the cursor; the position and the log show the hook's own point.
-  const POINT onDesktop = PointOnDesktop(event.pt, inbox_.pointerMonitor.load());
-  if (const HMONITOR under = MonitorFromPoint(onDesktop, MONITOR_DEFAULTTONULL)) inbox_.pointerMonitor.store(under);
+  HMONITOR under = nullptr;
+  const POINT onDesktop = PointOnDesktop(event.pt, inbox_.pointerMonitor.load(), under);
+  if (under != nullptr) inbox_.pointerMonitor.store(under);
   const HMONITOR monitor = MonitorAt(onDesktop);
   const bool crossing = monitor != nullptr && inbox_.monitor.exchange(monitor) != monitor;
   if (core::HookEventNeedsRecord(message, crossing)) {
