@@ -53,24 +53,6 @@ TEST(Tray, TheDigitFollowsThePointerFromMonitorToMonitor) {
   EXPECT_EQ(program.CloseAndWait(), 0u);
 }
 
-// The visible top-level windows of a process.
-std::vector<HWND> VisibleTopLevelWindows(DWORD processId) {
-  struct Found {
-    DWORD processId;
-    std::vector<HWND> windows;
-  } found{processId, {}};
-  EnumWindows(
-      [](HWND window, LPARAM data) -> BOOL {
-        auto* f = reinterpret_cast<Found*>(data);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        if (owner == f->processId && IsWindowVisible(window)) f->windows.push_back(window);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  return found.windows;
-}
-
 TEST(Tray, MinimiseHidesADoubleClickRestoresAndQuitWorksFromHidden) {
   Program program;
   HWND main = program.MainWindow();
@@ -83,7 +65,7 @@ TEST(Tray, MinimiseHidesADoubleClickRestoresAndQuitWorksFromHidden) {
   Sleep(1000);
   EXPECT_FALSE(MenuOpen()) << "a double click opens no menu";
   EXPECT_EQ(GetForegroundWindow(), main) << "restored and activated";
-  EXPECT_EQ(VisibleTopLevelWindows(program.ProcessId()), std::vector<HWND>{main})
+  EXPECT_EQ(TopLevelWindows(program.ProcessId(), true), std::vector<HWND>{main})
       << "a helper window of the program shows after the restore";
 
   PostMessageW(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);

@@ -147,23 +147,11 @@ TEST(TwoMonitors, TheLogSwitchFlipsByMouseAndKeyboardAndTheHookFollowsIt) {
 // What Windows does after any change of the display, which Wine 8 does only for
 // its own mode changes: WM_DISPLAYCHANGE to every top-level window of the program.
 void SendDisplayChange(DWORD processId) {
-  struct Found {
-    DWORD processId;
-    std::vector<HWND> windows;
-  } found{processId, {}};
-  EnumWindows(
-      [](HWND window, LPARAM data) -> BOOL {
-        auto* f = reinterpret_cast<Found*>(data);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        if (owner == f->processId) f->windows.push_back(window);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  for (HWND window : found.windows) {
+  for (HWND window : TopLevelWindows(processId)) {
     DWORD_PTR answer = 0;
-    SendMessageTimeoutW(window, WM_DISPLAYCHANGE, 32, MAKELPARAM(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)),
-                        SMTO_NORMAL, 5000, &answer);
+    SendMessageTimeoutW(window, WM_DISPLAYCHANGE, 32,
+                        MAKELPARAM(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)), SMTO_NORMAL, 5000,
+                        &answer);
   }
 }
 
