@@ -1,10 +1,12 @@
 #pragma once
 // The decisions around a save of the settings file that does not go through at
-// once: when a refused replacement is tried again and when it is given up, when
-// the file changed under the save, and what the end of a Windows session does with
-// the close's save. A tray utility started at log-on is often closed by nothing
-// but the end of the session, and Windows ends the process right after telling it
-// so: that save is the one that keeps the user's options.
+// once: when a refused replacement is tried again and when it is given up, which
+// moves follow a refused rename, when a choice the user just made is saved and
+// tried again, when the file changed under the save, and what the end of a Windows
+// session does with the close's save. A tray utility started at log-on is often
+// closed by nothing but the end of the session, or by nothing at all (a kill, a
+// forced shutdown): each choice is saved when it is made, and the close's save is
+// the last chance.
 
 #include <cstdint>
 #include <optional>
