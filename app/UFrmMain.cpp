@@ -49,8 +49,41 @@ HMONITOR MonitorAt(POINT point) {
 
 core::MonitorIdentity Identity(const fw::TMonitor& monitor) {
   const RECT r = monitor.BoundsRect();
+  const std::wstring device = monitor.DeviceName();
   return core::MonitorIdentity{reinterpret_cast<std::uintptr_t>(monitor.Handle()),
-                               core::Rect{r.left, r.top, r.right, r.bottom}};
+                               core::Rect{r.left, r.top, r.right, r.bottom},
+                               std::u16string(device.begin(), device.end())};
+}
+
+// The hook's point as the detection takes it: on a monitor, or clamped into the
+// one the pointer was on (core::PointOnDesktop); `under` is set to the monitor the
+// point is on, null for a point past the edge. Runs on the hook's thread: a point
+// on a monitor costs one lookup; only a point past the desktop's edge lists them.
+POINT PointOnDesktop(POINT point, HMONITOR previous, HMONITOR& under) {
+  under = MonitorFromPoint(point, MONITOR_DEFAULTTONULL);
+  if (under != nullptr) return point;
+  struct Found {
+    std::vector<core::Rect> rects;
+    std::optional<std::size_t> previous;
+    HMONITOR wanted;
+  } found{{}, std::nullopt, previous};
+  try {
+    found.rects.reserve(16);
+    EnumDisplayMonitors(
+        nullptr, nullptr,
+        [](HMONITOR monitor, HDC, LPRECT area, LPARAM data) noexcept -> BOOL {
+          auto* list = reinterpret_cast<Found*>(data);
+          if (list->rects.size() == list->rects.capacity()) return FALSE;  // never allocates here
+          if (monitor == list->wanted) list->previous = list->rects.size();
+          list->rects.push_back(core::Rect{area->left, area->top, area->right, area->bottom});
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+  } catch (...) {
+    return point;  // no room for the list: the nearest monitor decides, as before
+  }
+  const core::PointerPoint on = core::PointOnDesktop({point.x, point.y}, found.rects, found.previous);
+  return POINT{on.x, on.y};
 }
 
 core::MonitorFacts Facts(const fw::TMonitor& monitor, bool withDensity) {
@@ -241,7 +274,8 @@ void TFrmMain::ActionRestoreExecute(fw::TComponent*) { RestoreApplication(); }
 void TFrmMain::RestoreApplication() {
   Show();
   fw::Application->Restore();
-  ShowWindow(fw::Application->Handle(), SW_RESTORE);
+  // The application's window is never shown: zero-sized as it is, restored it
+  // would stand visible (an empty taskbar entry, a window in Alt+Tab) for the run.
   ShowWindow(Handle(), SW_RESTORE);
   SetForegroundWindow(Handle());
 }
@@ -287,7 +321,15 @@ std::optional<POINT> TFrmMain::DetectCurrentMonitor(core::DetectionCause cause) 
   std::optional<POINT> point;
   if (at) {
     point = POINT{at->x, at->y};
-    if (read) watch_.PointerSeenAt(*point);
+    if (read) {
+      watch_.PointerSeenAt(*point);
+      // Before the hook's first point on the desktop, the pointer's monitor is the
+      // one read here: a first event past the edge is clamped into it.
+      HMONITOR none = nullptr;
+      if (const HMONITOR under = MonitorFromPoint(*point, MONITOR_DEFAULTTONULL)) {
+        inbox_.pointerMonitor.compare_exchange_strong(none, under);
+      }
+    }
     // The hook's next event reports its monitor, whatever the hook saw before.
     inbox_.monitor.store(nullptr);
     const core::MonitorSighting seen = SightingAt(*point);
@@ -336,7 +378,7 @@ void TFrmMain::ApplyHookEvents() {
     }
   }
   // Records that found the queue full are lost; where the pointer went is not.
-  if (inbox_.overflowed.exchange(false)) sightings.push_back(SightingAt(LastHookPoint()));
+  if (inbox_.overflowed.exchange(false)) sightings.push_back(SightingAt(LastHookPointOnDesktop()));
 
   const bool arrived = events != shownEvents_;
   if (arrived) {
@@ -363,6 +405,8 @@ bool TFrmMain::HookEventsPending() const { return inbox_.events.load() != shownE
 
 POINT TFrmMain::LastHookPoint() const { return UnpackPoint(inbox_.lastPoint.load()); }
 
+POINT TFrmMain::LastHookPointOnDesktop() const { return UnpackPoint(inbox_.lastPointOnDesktop.load()); }
+
 void TFrmMain::ShowPosition(POINT point) {
   LabelCurrentMousePosition->SetCaption(fw::Widen(core::PositionText(point.x, point.y)));
   inbox_.positionShownAt.store(GetTickCount64());
@@ -384,13 +428,24 @@ void TFrmMain::PositionTimerTick() {
 }
 
 void TFrmMain::RequestDetection(core::DetectionCause cause) {
-  // A rebuilt list is the stronger reason: the monitor may really have changed.
+  // A changed display is the strongest reason (the geometry shown is stale), then
+  // a rebuilt list: the monitor may really have changed.
+  const auto strength = [](core::DetectionCause c) {
+    return c == core::DetectionCause::DisplayChanged ? 2 : c == core::DetectionCause::ListRebuilt ? 1 : 0;
+  };
   const bool posted = requestedDetection_.has_value();
-  if (!posted || cause == core::DetectionCause::ListRebuilt) requestedDetection_ = cause;
+  if (!posted || strength(cause) > strength(*requestedDetection_)) requestedDetection_ = cause;
   if (!posted && !PostMessageW(Handle(), kDetectAgain, 0, 0)) requestedDetection_.reset();
 }
 
-void TFrmMain::OnMonitorsRebuilt(fw::RebuildReason) {
+void TFrmMain::OnMonitorsRebuilt(fw::RebuildReason reason) {
+  if (reason == fw::RebuildReason::DisplayChanged) {
+    // A list of monitors that are no longer there, or of their former sizes, is
+    // plainly wrong: it is written anew, and the rest follows from the loop.
+    ShowDetectedScreens();
+    RequestDetection(core::DetectionCause::DisplayChanged);
+    return;
+  }
   // Numbers were given anew: the digit, Memo2 and the monitor last shown are
   // checked again at once, from the loop (this may run inside a lookup).
   // Locking, unlocking and remote connections may drop the hook, as may anything
@@ -437,13 +492,20 @@ void TFrmMain::PlayScreenChangeSound() { ScreenChangeSound(); }
 
 void TFrmMain::MouseEvent(unsigned message, const MSLLHOOKSTRUCT& event) noexcept {
   // The event's own point: inside the hook the cursor is still where it was before.
-  const HMONITOR monitor = MonitorAt(event.pt);
+  // Pushed against the desktop's edge, that point lies past it, where the nearest
+  // monitor may be the neighbour: the detection takes it clamped, as the system
+  // clips the cursor; the position and the log show the hook's own point.
+  HMONITOR under = nullptr;
+  const POINT onDesktop = PointOnDesktop(event.pt, inbox_.pointerMonitor.load(), under);
+  if (under != nullptr) inbox_.pointerMonitor.store(under);
+  const HMONITOR monitor = MonitorAt(onDesktop);
   const bool crossing = monitor != nullptr && inbox_.monitor.exchange(monitor) != monitor;
   if (core::HookEventNeedsRecord(message, crossing)) {
     const HookRecord record{message, event.pt, event.mouseData, crossing ? monitor : nullptr};
     if (!inbox_.records.TryPush(record)) inbox_.overflowed.store(true);
   }
   inbox_.lastPoint.store(PackPoint(event.pt));
+  inbox_.lastPointOnDesktop.store(PackPoint(onDesktop));
   // Counted after its record is queued: the loop that sees the count finds the record.
   inbox_.events.fetch_add(1);
   // Counted first, then the timer's flag read: this pairs with the timer stopping

@@ -77,7 +77,7 @@ class TFrmMain : public fw::TForm, private fw::EventBinder {
 
   // One event of the low-level mouse hook, after it has been passed on. Runs on the
   // hook's own thread (tests call it from theirs) while the desktop's mouse waits:
-  // it looks up the monitor at the event's point, hands what changed to the
+  // it looks up the monitor at the event's point (kept on the desktop), hands what changed to the
   // user-interface thread without waiting for it, and returns. It touches nothing
   // of the window but what it hands over.
   void MouseEvent(unsigned message, const MSLLHOOKSTRUCT& event) noexcept;
@@ -135,7 +135,10 @@ class TFrmMain : public fw::TForm, private fw::EventBinder {
   // monitor information for the monitors counted before the lookup.
   void ShowMonitorChange(const core::MonitorSighting& shown, int sounds);
   void ShowPosition(POINT point);
+  // The point of the hook's last event, as shown; and as the detection took it,
+  // clamped onto the desktop, where the system keeps the cursor.
   POINT LastHookPoint() const;
+  POINT LastHookPointOnDesktop() const;
   void PositionTimerTick();
   // A detection asked for from where none may run at once (inside a lookup of the
   // monitor list): it runs from the message loop right after.
@@ -172,6 +175,10 @@ class TFrmMain : public fw::TForm, private fw::EventBinder {
     std::atomic<bool> overflowed{false};  // records were lost: the loop looks again
     std::atomic<std::uint64_t> events{0};
     std::atomic<std::uint64_t> lastPoint{0};
+    std::atomic<std::uint64_t> lastPointOnDesktop{0};
+    // The monitor under the hook's last point on the desktop: the one a point past
+    // the edge is clamped into. Not reset by a detection, unlike `monitor`.
+    std::atomic<HMONITOR> pointerMonitor{nullptr};
     // The monitor of the hook's last event; null makes the next event report its own.
     std::atomic<HMONITOR> monitor{nullptr};
     std::atomic<bool> wakePosted{false};
@@ -188,7 +195,7 @@ class TFrmMain : public fw::TForm, private fw::EventBinder {
   core::Subscription monitorsRebuilt_;
   HookWatch watch_{HookWatchHost{
       [this] { return inbox_.events.load(); },
-      [this] { return LastHookPoint(); },
+      [this] { return LastHookPointOnDesktop(); },
       [this](core::DetectionCause cause) { return DetectCurrentMonitor(cause); },
       [this](POINT point) { ShowPosition(point); },
       [this] { ReinstallHook(); },

@@ -21,7 +21,9 @@ namespace dorvane::app {
 // What the watch needs of the window that owns the hook.
 struct HookWatchHost {
   std::function<std::uint64_t()> hookEvents;  // how many events the hook handed over
-  std::function<POINT()> lastHookPoint;       // the point of the hook's last event
+  // The point of the hook's last event, clamped onto the desktop as the system
+  // clips the cursor: the pointer read at the end of a silence is compared with it.
+  std::function<POINT()> lastHookPoint;
   // Looks the pointer's monitor up and shows what changed, as `cause` allows; the
   // point read, none when the pointer could not be read.
   std::function<std::optional<POINT>(core::DetectionCause)> detect;

@@ -13,6 +13,20 @@ std::optional<std::uint32_t> ReplacePause(int refusals, std::uint64_t elapsed, s
   return static_cast<std::uint32_t>(std::min<std::uint64_t>(grown, limit - elapsed));
 }
 
+std::vector<ReplaceStep> ReplaceSteps(SaveOccasion occasion, std::uint32_t budgetMilliseconds) {
+  if (occasion == SaveOccasion::Change) return {{ReplaceMove::Rename, 0}, {ReplaceMove::ReplaceFile, 0}};
+  const std::uint32_t renames =
+      budgetMilliseconds > kLastResortReserveMilliseconds ? budgetMilliseconds - kLastResortReserveMilliseconds : 0;
+  return {{ReplaceMove::Rename, renames}, {ReplaceMove::ReplaceFile, 0}, {ReplaceMove::WriteInPlace, 0}};
+}
+
+std::uint32_t ChangeSavePause(int refusals) {
+  if (refusals <= 0) return kChangeSaveDelayMilliseconds;
+  const int doublings = std::min(refusals - 1, 16);
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{kFirstChangeRetryMilliseconds} << doublings,
+                                                            kLongestChangeRetryMilliseconds));
+}
+
 bool ChangedSince(const FileStamp& before, const FileStamp& now) {
   if (before.exists != now.exists) return true;
   return before.exists && (before.lastWritten != now.lastWritten || before.size != now.size);

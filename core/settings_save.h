@@ -1,13 +1,16 @@
 #pragma once
 // The decisions around a save of the settings file that does not go through at
-// once: when a refused replacement is tried again and when it is given up, when
-// the file changed under the save, and what the end of a Windows session does with
-// the close's save. A tray utility started at log-on is often closed by nothing
-// but the end of the session, and Windows ends the process right after telling it
-// so: that save is the one that keeps the user's options.
+// once: when a refused replacement is tried again and when it is given up, which
+// moves follow a refused rename, when a choice the user just made is saved and
+// tried again, when the file changed under the save, and what the end of a Windows
+// session does with the close's save. A tray utility started at log-on is often
+// closed by nothing but the end of the session, or by nothing at all (a kill, a
+// forced shutdown): each choice is saved when it is made, and the close's save is
+// the last chance.
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace dorvane::core {
 
@@ -31,6 +34,63 @@ inline constexpr std::uint32_t kEndOfSessionMilliseconds = 4500;
 // try is made.
 std::optional<std::uint32_t> ReplacePause(int refusals, std::uint64_t elapsed,
                                           std::uint32_t limit = kReplaceRetryMilliseconds);
+
+// Why a save is made; it decides how far the replacement goes when another
+// program holds the file.
+enum class SaveOccasion {
+  // A choice the user just made: saved at once so that a kill, a crash or a power
+  // cut cannot lose it. Tried once; a held file is tried again later, from a timer,
+  // so nothing ever waits for it.
+  Change,
+  // The close, and the end of a Windows session: the last chance in this run.
+  Close,
+};
+
+// The ways of putting new bytes in place of the file, safest first.
+enum class ReplaceMove {
+  // A flushed temporary file renamed over the file: one step, whatever stops the
+  // program. Windows refuses it while any other program has the file open,
+  // whatever that program shares; another program's write found before a try is
+  // merged in again.
+  Rename,
+  // ReplaceFileW: Windows lets it through a holder that shares deleting (a scanner,
+  // a sync client), and keeps the file's own attributes and rights.
+  ReplaceFile,
+  // The new bytes written over the old ones and flushed, the file opened with
+  // reading and writing shared, so that a holder sharing writing (an editor, a log
+  // reader) keeps its handle. The choice is kept; this one write is not atomic.
+  WriteInPlace,
+};
+
+// One move of a replacement: tried once, and again after refusals until
+// `retriedUntil` milliseconds after the first try of the replacement
+// (ReplacePause); then the next move is tried.
+struct ReplaceStep {
+  ReplaceMove move;
+  std::uint32_t retriedUntil;
+  friend bool operator==(const ReplaceStep&, const ReplaceStep&) = default;
+};
+
+// What is left of the budget for the moves after the renames: ReplaceFileW, and a
+// write in place with its flush (about 10 ms each, more on a busy disk).
+inline constexpr std::uint32_t kLastResortReserveMilliseconds = 300;
+
+// The moves of a replacement in order, within `budgetMilliseconds` from its first
+// try: the renames are tried again until the reserve, the last resorts once each.
+// A save on change never writes in place, and tries each move once.
+std::vector<ReplaceStep> ReplaceSteps(SaveOccasion occasion, std::uint32_t budgetMilliseconds);
+
+// A save on change waits this long after the first change, so that the changes
+// made meanwhile (a few clicks, a window dragged and let go) make one save.
+inline constexpr std::uint32_t kChangeSaveDelayMilliseconds = 500;
+// When another program held the file, the save on change is tried again after a
+// pause that doubles from the first up to the longest, until it goes through.
+inline constexpr std::uint32_t kFirstChangeRetryMilliseconds = 1000;
+inline constexpr std::uint32_t kLongestChangeRetryMilliseconds = 60000;
+
+// The pause of the save on change before its try: the gathering delay for the
+// first (`refusals` 0), then one after each time the file was found held.
+std::uint32_t ChangeSavePause(int refusals);
 
 // What a look at the settings file tells without opening it.
 struct FileStamp {

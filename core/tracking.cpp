@@ -1,10 +1,13 @@
 #include "core/tracking.h"
 
+#include <algorithm>
+
 #include "core/text_format.h"
 
 namespace dorvane::core {
 
 bool SameMonitor(const MonitorIdentity& a, const MonitorIdentity& b) {
+  if (!a.device.empty() && !b.device.empty()) return a.device == b.device;
   if (a.handle != 0 && a.handle == b.handle) return true;
   const bool empty = a.bounds.Width() <= 0 || a.bounds.Height() <= 0;
   return !empty && a.bounds == b.bounds;
@@ -17,8 +20,10 @@ MonitorVerdict JudgeSighting(const MonitorSighting& last, const MonitorSighting&
   const bool sameMonitor = SameMonitor(last.monitor, seen.monitor);
   MonitorVerdict verdict;
   verdict.show = seen.number != last.number || !sameMonitor;
-  const bool unheard =
-      cause == DetectionCause::Start || cause == DetectionCause::HookReinstalled || cause == DetectionCause::Resumed;
+  // The geometry may have changed under the same number and monitor: it is shown anew.
+  if (cause == DetectionCause::DisplayChanged) verdict.show = true;
+  const bool unheard = cause == DetectionCause::Start || cause == DetectionCause::HookReinstalled ||
+                       cause == DetectionCause::Resumed || cause == DetectionCause::DisplayChanged;
   verdict.sound = verdict.show && !sameMonitor && soundOn && !unheard;
   return verdict;
 }
@@ -27,6 +32,24 @@ std::optional<PointerPoint> DetectionPoint(DetectionCause cause, std::optional<P
   if (read) return read;
   if (cause == DetectionCause::Start) return PointerPoint{0, 0};
   return std::nullopt;
+}
+
+namespace {
+
+bool Contains(const Rect& r, PointerPoint p) {
+  return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+}  // namespace
+
+PointerPoint PointOnDesktop(PointerPoint point, std::span<const Rect> monitors, std::optional<std::size_t> previous) {
+  for (const Rect& monitor : monitors) {
+    if (Contains(monitor, point)) return point;
+  }
+  if (!previous || *previous >= monitors.size()) return point;
+  const Rect& r = monitors[*previous];
+  if (r.Width() <= 0 || r.Height() <= 0) return point;  // a monitor that has gone
+  return PointerPoint{std::clamp(point.x, r.left, r.right - 1), std::clamp(point.y, r.top, r.bottom - 1)};
 }
 
 bool HookEventNeedsRecord(unsigned message, bool crossing) { return crossing || IsLoggedMessage(message); }

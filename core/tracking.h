@@ -3,9 +3,11 @@
 // finding the pointer on a monitor shows and when the change sound is owed, and
 // when the mouse hook is taken for lost.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "core/hook_watchdog.h"
 #include "core/layout.h"
@@ -13,15 +15,19 @@
 namespace dorvane::core {
 
 // What tells one monitor from another whatever number a rebuilt monitor list gives
-// it: the system's handle and, for a system that hands out new handles when the
-// display configuration changes, the monitor's rectangle.
+// it: the system's device name (MONITORINFOEX's szDevice, "\\.\DISPLAY2"), which a
+// change of resolution or position keeps; where a name is missing, the system's
+// handle and, for a system that hands out new handles when the display
+// configuration changes, the monitor's rectangle.
 struct MonitorIdentity {
   std::uintptr_t handle = 0;
   Rect bounds;
+  std::u16string device;
 };
 
-// The same handle, or the same rectangle (an empty one, a monitor that has gone,
-// matches none).
+// When both have a device name, the same name, whatever the handle or the
+// rectangle; otherwise the same handle, or the same rectangle (an empty one, a
+// monitor that has gone, matches none).
 bool SameMonitor(const MonitorIdentity& a, const MonitorIdentity& b);
 
 // One finding of the pointer's monitor.
@@ -49,6 +55,10 @@ enum class DetectionCause {
   // loss, or the system resumed): nothing is heard for them.
   HookReinstalled,
   Resumed,
+  // The display configuration changed (a resolution, a monitor docked or gone): what
+  // is shown follows the new list and geometry at once, silently, since the pointer
+  // did not cross.
+  DisplayChanged,
 };
 
 // Where a detection looks: the point read, or, when the pointer cannot be read (the
@@ -84,6 +94,15 @@ SightingsOutcome JudgeSightings(const MonitorSighting& last, std::span<const Mon
 // What the hook's thread does with one event is decided from what it already holds,
 // so the mouse never waits for it. `crossing`: the event is on another monitor than
 // the hook's event before it.
+
+// Where a hook event's point is taken to be for the detection. A low-level hook gets
+// the point before the system clips the cursor to the desktop, so pushing against
+// an outer edge, or into the corner beside a shorter monitor, gives a point on no
+// monitor, whose nearest monitor may be the neighbour. Such a point is clamped into
+// the monitor the pointer was on (`previous`, an index into `monitors`), as the
+// system clips the cursor; a point on a monitor, or one with no previous monitor
+// known, stays as it is. Monitors are half-open: right and bottom lie outside.
+PointerPoint PointOnDesktop(PointerPoint point, std::span<const Rect> monitors, std::optional<std::size_t> previous);
 
 // Whether the loop needs the event's record: a crossing, or a line for the log.
 bool HookEventNeedsRecord(unsigned message, bool crossing);

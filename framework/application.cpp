@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "core/session_end.h"
 #include "core/startup_show.h"
 #include "framework/forms.h"
 #include "framework/keyboard_cues.h"
@@ -184,6 +185,19 @@ LRESULT CALLBACK TApplication::WindowProcedure(HWND window, UINT message, WPARAM
         return 0;
       }
       if (message == WM_WTSSESSION_CHANGE && Screen != nullptr) Screen->RebuildMonitors(RebuildReason::SessionChanged);
+      // A resolution, a monitor docked, undocked or turned: the numbers and the
+      // geometry shown must follow, and no lookup would miss for a change that
+      // keeps the handles. Every top-level window hears it; this one always exists.
+      if (message == WM_DISPLAYCHANGE && Screen != nullptr) Screen->RebuildMonitors(RebuildReason::DisplayChanged);
+      if (message == WM_CLOSE) {
+        // A program closing every top-level window of the process (Task Manager's
+        // End task) reaches this hidden one too: destroyed, it would leave the main
+        // form living without its icon. The main form closes instead, and saves.
+        if (core::StepsFor(core::EndingMessage::CloseApplicationWindow, false, false).closeMainForm) {
+          if (TForm* form = Application->MainForm()) form->Close();
+        }
+        return 0;
+      }
     }
   } catch (...) {
     ReportException(std::current_exception());

@@ -189,6 +189,14 @@ void TControl::Click() {
   if (OnClick) OnClick(this);
 }
 
+void TControl::ChangedByUser() {
+  if (parent_ != nullptr) parent_->ChildChangedByUser(*this);
+}
+
+void TControl::ChildChangedByUser(TComponent& changed) {
+  if (parent_ != nullptr) parent_->ChildChangedByUser(changed);
+}
+
 void TControl::Notify(unsigned message) {
   if (message == CM_ENABLEDCHANGED) Invalidate();
 }

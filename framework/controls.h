@@ -104,6 +104,13 @@ class TControl : public TComponent {
   // from the message loop, after the request has returned.
   virtual void DoAccessibleDefaultAction() {}
 
+  // The user changed what the control holds (a click, a key, an accessibility
+  // client's action), as no change made by code does: the form it is on hears of
+  // it (TForm::ChangedByUser), so that a kept choice is saved at once.
+  void ChangedByUser();
+  // Passes a change of a control below on to the form.
+  virtual void ChildChangedByUser(TComponent& changed);
+
  protected:
   virtual void BoundsChanged() {}
   virtual void TextChanged() { Invalidate(); }

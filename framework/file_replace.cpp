@@ -1,9 +1,11 @@
 #include "framework/file_replace.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cwchar>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "core/temporary_file.h"
 #include "framework/handles.h"
@@ -98,59 +100,19 @@ bool Flushed(HANDLE file) { return StepError(FileStep::Flush) == ERROR_SUCCESS &
 
 bool IsRefusal(DWORD error) { return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION; }
 
-// How the tries of the rename ended.
+// How the tries of a replacement ended.
 enum class Placing {
   Done,    // the new file is in place
   Remade,  // the file was written meanwhile: the bytes were made again, for a new temporary file
   Failed,  // given up; the file is as it was
 };
 
-// Renames the temporary file over the target. Another program that has the file
-// open (a virus scanner, a sync client; under Wine any reader) makes the rename
-// fail until it lets go, so it is tried again until the limit. Right before each
-// try, a file that another program wrote since the bytes were made from it has
-// them made again: the temporary file would put back what that program wrote over.
-// `start` is the moment of the first try, set by it.
-Placing PutInPlace(const std::wstring& temporary, const std::wstring& path, const Target& target,
-                   const ReplaceBase* base, core::FileStamp& stamp, std::string& bytes,
-                   std::optional<std::uint64_t>& start, std::uint32_t limit) {
-  if (!start) start = ReplaceRetryClock.now();
-  for (int refusals = 1;; ++refusals) {
-    DWORD error = ERROR_SUCCESS;
-    if (base != nullptr && core::ChangedSince(stamp, FileStampOf(path))) {
-      if (ReplaceRetryClock.now() - *start >= limit) return Placing::Failed;
-      std::optional<std::string> remade;
-      try {
-        remade = base->remake(stamp);
-      } catch (...) {
-        return Placing::Failed;
-      }
-      if (remade) {
-        bytes = std::move(*remade);
-        return Placing::Remade;
-      }
-      error = ERROR_SHARING_VIOLATION;  // unreadable for now: as a refused rename
-    } else {
-      error = StepError(FileStep::Replace);
-      if (error == ERROR_SUCCESS) {
-        if (MoveFileExW(temporary.c_str(), target.path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-          return Placing::Done;
-        }
-        error = GetLastError();
-      }
-      if (!IsRefusal(error)) return Placing::Failed;
-    }
-    const std::optional<std::uint32_t> pause = core::ReplacePause(refusals, ReplaceRetryClock.now() - *start, limit);
-    if (!pause) return Placing::Failed;
-    ReplaceRetryClock.pause(*pause);
-  }
-}
-
-// For a folder where files cannot be created: the new bytes over the old ones.
-// Room for them is taken first, so a full disk fails before anything is changed;
-// this is the one write that a crash can leave half done.
-bool RewriteInPlace(const std::wstring& path, const std::string& bytes) {
-  UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+// For a folder where files cannot be created, and the last resort of a close: the
+// new bytes over the old ones. Room for them is taken first, so a full disk fails
+// before anything is changed; this is the one write that a crash can leave half
+// done. `sharing`: what the handle leaves to the handles others hold.
+bool RewriteInPlace(const std::wstring& path, const std::string& bytes, DWORD sharing) {
+  UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, sharing, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
   LARGE_INTEGER size{};
   if (!file || !GetFileSizeEx(file.get(), &size)) return false;
@@ -163,6 +125,132 @@ bool RewriteInPlace(const std::wstring& path, const std::string& bytes) {
   const LARGE_INTEGER start{};
   return SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN) && WriteAll(file.get(), bytes) &&
          SetEndOfFile(file.get()) && Flushed(file.get());
+}
+
+// The names in `folder` that match `pattern`.
+std::vector<std::wstring> NamesLike(const std::wstring& folder, const wchar_t* pattern) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found{};
+  UniqueFileSearch search(FindFirstFileW((folder + L"\\" + pattern).c_str(), &found));
+  if (!search) return names;
+  do {
+    names.emplace_back(found.cFileName);
+  } while (FindNextFileW(search.get(), &found));
+  return names;
+}
+
+// ReplaceFileW, and nothing left beside the file by it. Wine's moves the file away
+// to a name that GetTempFileNameW makes in its folder ("rf" and four hexadecimal
+// digits, ".tmp") and leaves that file behind, the old bytes in it when it went
+// through (a holder that shares deleting keeps its handle on it), empty when it
+// failed; Windows' makes none. What appeared during the call goes, once the file
+// is there again: never the only copy of the user's file.
+BOOL ReplaceFileLeavingNothing(const Target& target, const std::wstring& temporary) {
+  const std::wstring folder = FolderOf(target.path);
+  const std::vector<std::wstring> before = NamesLike(folder, L"rf*.tmp");
+  const BOOL replaced = ReplaceFileW(target.path.c_str(), temporary.c_str(), nullptr,
+                                     REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr);
+  const DWORD error = GetLastError();
+  if (GetFileAttributesW(target.path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    for (const std::wstring& name : NamesLike(folder, L"rf*.tmp")) {
+      if (std::find(before.begin(), before.end(), name) == before.end()) DeleteFileW((folder + L"\\" + name).c_str());
+    }
+  }
+  SetLastError(error);
+  return replaced;
+}
+
+// One try of a move; ERROR_SUCCESS when the new bytes are in place.
+DWORD TryMove(core::ReplaceMove move, const std::wstring& temporary, const Target& target, const std::string& bytes) {
+  switch (move) {
+    case core::ReplaceMove::Rename: {
+      if (const DWORD error = StepError(FileStep::Replace); error != ERROR_SUCCESS) return error;
+      if (MoveFileExW(temporary.c_str(), target.path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return ERROR_SUCCESS;
+      }
+      return GetLastError();
+    }
+    case core::ReplaceMove::ReplaceFile: {
+      if (const DWORD error = StepError(FileStep::ReplaceFile); error != ERROR_SUCCESS) return error;
+      if (ReplaceFileLeavingNothing(target, temporary)) return ERROR_SUCCESS;
+      const DWORD error = GetLastError();
+      // It can fail after it moved the file away (ERROR_UNABLE_TO_MOVE_REPLACEMENT;
+      // under Wine it is two renames): the complete new file goes where the old one
+      // was, before anything takes the empty place for a file that was removed.
+      if (GetFileAttributesW(target.path.c_str()) == INVALID_FILE_ATTRIBUTES &&
+          MoveFileExW(temporary.c_str(), target.path.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        return ERROR_SUCCESS;
+      }
+      return error;
+    }
+    case core::ReplaceMove::WriteInPlace: {
+      if (const DWORD error = StepError(FileStep::WriteInPlace); error != ERROR_SUCCESS) return error;
+      // Shared as widely as can be: the holder keeps its handle, and its reads see
+      // the new bytes.
+      if (RewriteInPlace(target.path, bytes, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE)) {
+        return ERROR_SUCCESS;
+      }
+      const DWORD error = GetLastError();
+      return error == ERROR_SUCCESS ? ERROR_WRITE_FAULT : error;
+    }
+  }
+  return ERROR_INVALID_FUNCTION;
+}
+
+// Where a replacement stands, over the temporary files that a write of another
+// program makes it start again with.
+struct Progress {
+  std::uint32_t budget = 0;            // from the first try: no bytes are made again after it
+  std::optional<std::uint64_t> start;  // the first try
+  std::size_t step = 0;                // the move tried now, in core::ReplaceSteps
+  bool held = false;                   // the last refusal was another program's hold
+};
+
+// Tries the moves in order. Another program that has the file open (a virus
+// scanner, a sync client, an editor; under Wine any reader) refuses a move until
+// it lets go, so a move is tried again until its time. Right before each try, a
+// file that another program wrote since the bytes were made from it has them made
+// again: the temporary file would put back what that program wrote over.
+Placing PutInPlace(const std::wstring& temporary, const std::wstring& path, const Target& target,
+                   const ReplaceBase* base, const std::vector<core::ReplaceStep>& steps, core::FileStamp& stamp,
+                   std::string& bytes, Progress& progress) {
+  if (!progress.start) progress.start = ReplaceRetryClock.now();
+  for (; progress.step < steps.size(); ++progress.step) {
+    const core::ReplaceStep& step = steps[progress.step];
+    for (int refusals = 1;; ++refusals) {
+      DWORD error = ERROR_SUCCESS;
+      if (base != nullptr && core::ChangedSince(stamp, FileStampOf(path))) {
+        // A program that keeps writing the file holds it as surely as one that keeps it open.
+        progress.held = true;
+        if (ReplaceRetryClock.now() - *progress.start >= progress.budget) return Placing::Failed;
+        std::optional<std::string> remade;
+        try {
+          remade = base->remake(stamp);
+        } catch (...) {
+          return Placing::Failed;
+        }
+        if (remade) {
+          bytes = std::move(*remade);
+          return Placing::Remade;
+        }
+        error = ERROR_SHARING_VIOLATION;  // unreadable for now: as a refused move, and never written over
+      } else {
+        error = TryMove(step.move, temporary, target, bytes);
+        if (error == ERROR_SUCCESS) return Placing::Done;
+      }
+      const bool refused = IsRefusal(error);
+      progress.held = progress.held || refused;
+      // ReplaceFileW answers a hold with other errors too (Wine: ERROR_DIRECTORY),
+      // and the next move may still go through; only a rename's other errors end it.
+      if (!refused && step.move == core::ReplaceMove::Rename) return Placing::Failed;
+      const std::optional<std::uint32_t> pause =
+          refused ? core::ReplacePause(refusals, ReplaceRetryClock.now() - *progress.start, step.retriedUntil)
+                  : std::nullopt;
+      if (!pause) break;
+      ReplaceRetryClock.pause(*pause);
+    }
+  }
+  return Placing::Failed;
 }
 
 std::uint64_t ProcessStarted() {
@@ -217,13 +305,20 @@ core::FileStamp FileStampOf(const std::wstring& path) {
 }
 
 bool ReplaceFileContents(const std::wstring& path, const std::string& bytes, const ReplaceBase* base,
-                         std::uint32_t retryMilliseconds) {
+                         const ReplaceOptions& options, ReplaceFailure* failure) {
+  ReplaceFailure ignored = ReplaceFailure::None;
+  ReplaceFailure& why = failure != nullptr ? *failure : ignored;
+  why = ReplaceFailure::Refused;
   CreateFolders(FolderOf(path));
   const Target target = FindTarget(path);
   if (target.kind == Target::Untouchable) return false;
   // Asked at every save, not once at start: the mark may be set while the program
   // runs, and a rename would pass over it where the system allows that (Wine).
   if (target.kind == Target::File && (target.attributes & FILE_ATTRIBUTE_READONLY) != 0) return false;
+  const std::vector<core::ReplaceStep> steps = core::ReplaceSteps(options.occasion, options.budgetMilliseconds);
+  const bool inPlaceAllowed = std::any_of(steps.begin(), steps.end(), [](const core::ReplaceStep& step) {
+    return step.move == core::ReplaceMove::WriteInPlace;
+  });
   const std::wstring folder = FolderOf(target.path);
   // The user's hidden and system marks stay; the archive mark tells backups that
   // the file changed, as any write does.
@@ -231,20 +326,34 @@ bool ReplaceFileContents(const std::wstring& path, const std::string& bytes, con
       target.attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
   std::string current = bytes;
   core::FileStamp stamp = base != nullptr ? base->stamp : core::FileStamp{};
-  std::optional<std::uint64_t> firstTry;
+  Progress progress;
+  progress.budget = options.budgetMilliseconds;
   for (;;) {
     std::wstring temporary;
     UniqueFile file = CreateTemporary(folder, kept | FILE_ATTRIBUTE_ARCHIVE, temporary);
     if (!file) {
-      return GetLastError() == ERROR_ACCESS_DENIED && target.kind == Target::File &&
-             RewriteInPlace(target.path, current);
+      if (GetLastError() != ERROR_ACCESS_DENIED || target.kind != Target::File || !inPlaceAllowed) return false;
+      if (!RewriteInPlace(target.path, current, FILE_SHARE_READ)) return false;
+      why = ReplaceFailure::None;
+      return true;
     }
     const bool complete = WriteAll(file.get(), current) && Flushed(file.get());
     file.reset();
     if (!complete) return Abandon(temporary, target, false);
-    switch (PutInPlace(temporary, path, target, base, stamp, current, firstTry, retryMilliseconds)) {
-      case Placing::Done: RemoveLeftTemporaryFiles(folder); return true;
-      case Placing::Failed: return Abandon(temporary, target, true);
+    switch (PutInPlace(temporary, path, target, base, steps, stamp, current, progress)) {
+      case Placing::Done:
+        // Written in place, the temporary file is left over; renamed, it is gone.
+        DeleteFileW(temporary.c_str());
+        RemoveLeftTemporaryFiles(folder);
+        why = ReplaceFailure::None;
+        return true;
+      case Placing::Failed:
+        if (Abandon(temporary, target, true)) {
+          why = ReplaceFailure::None;
+          return true;
+        }
+        why = progress.held ? ReplaceFailure::Held : ReplaceFailure::Refused;
+        return false;
       case Placing::Remade: DeleteFileW(temporary.c_str()); break;
     }
   }

@@ -29,28 +29,51 @@ struct ReplaceBase {
   std::function<std::optional<std::string>(core::FileStamp& stamp)> remake;
 };
 
+// How far a replacement may go, and within how long.
+struct ReplaceOptions {
+  core::SaveOccasion occasion = core::SaveOccasion::Close;
+  // From the first try of the rename: the retries and the last resorts fit in it
+  // (core::ReplaceSteps).
+  std::uint32_t budgetMilliseconds = core::kReplaceRetryMilliseconds;
+};
+
+// Why a replacement did not put the bytes in place.
+enum class ReplaceFailure {
+  None,
+  // Another program holds the file (or held it when it had to be read again): a
+  // later try may go through.
+  Held,
+  // The file is not to be replaced (read-only, a folder, a device, a link leading
+  // nowhere), or the new bytes could not be written: trying again changes nothing.
+  Refused,
+};
+
 // Puts `bytes` in place of the file `path` names, so that at every moment the
-// file is either the previous one or the complete new one:
+// file is either the previous one or the complete new one, but for the last
+// resort of a close:
 // - the bytes go to a new temporary file in the same folder, which is flushed and
 //   then renamed over the file in one step, taking over its hidden and system
 //   attributes (and marked for backup, as any change is);
-// - another program that holds the file (a scanner, a sync client, a backup)
-//   refuses the rename: it is tried again, after growing pauses, until
-//   `retryMilliseconds` have passed since the first try (core::ReplacePause);
-// - with a `base`, the file is looked at right before each try of the rename: if
-//   another program wrote it since the bytes were made from it, they are made
-//   again from what it holds now, and those are put in place;
+// - another program that holds the file (a scanner, a sync client, a backup, an
+//   editor) refuses the rename: the moves of core::ReplaceSteps follow, each tried
+//   again after growing pauses until its time (core::ReplacePause): the rename,
+//   then ReplaceFileW, then, for a close, the bytes written in place;
+// - with a `base`, the file is looked at right before each try: if another
+//   program wrote it since the bytes were made from it, they are made again from
+//   what it holds now, and those are put in place; a file that cannot be read
+//   again then is not written over;
 // - a path that names a link is written through it: the file it leads to is
 //   replaced, and the link stays as the user made it;
 // - a folder, a device, a link that leads to none of the user's files, or a file
 //   marked read-only (by the user, a backup or a sync tool) is never replaced;
 // - in a folder where the file may be written but no file created, the file is
-//   rewritten in place, after room for the new bytes has been taken;
+//   rewritten in place at a close, after room for the new bytes has been taken;
 // - after a save, temporary files that a crashed or killed save of the program
 //   left in the folder are removed.
-// False when the bytes could not be put in place; the file is then as it was.
+// False when the bytes could not be put in place, with the reason in `failure`;
+// the file is then as it was.
 bool ReplaceFileContents(const std::wstring& path, const std::string& bytes, const ReplaceBase* base = nullptr,
-                         std::uint32_t retryMilliseconds = core::kReplaceRetryMilliseconds);
+                         const ReplaceOptions& options = {}, ReplaceFailure* failure = nullptr);
 
 // The file operations of the settings store and its replacement. Tests make one of them fail with an
 // error the test machine cannot produce (a read error, a folder without the right
@@ -61,6 +84,8 @@ enum class FileStep {
   Write,            // writing the new bytes
   Flush,            // flushing them to the disk
   Replace,          // renaming the temporary file over the settings file (each try)
+  ReplaceFile,      // ReplaceFileW of the settings file by the temporary file
+  WriteInPlace,     // opening the settings file to write the bytes over it
 };
 // Called before each step: ERROR_SUCCESS lets it run, any other code makes it fail
 // with that error. By default every step runs.

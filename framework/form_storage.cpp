@@ -11,6 +11,7 @@
 #include "framework/file_replace.h"
 #include "framework/forms.h"
 #include "framework/ini_storage.h"
+#include "framework/messages.h"
 #include "framework/properties.h"
 #include "framework/screen.h"
 
@@ -113,6 +114,8 @@ std::wstring DesktopSizeSuffix() {
 
 }  // namespace
 
+std::function<std::uint32_t(int)> ChangeSavePause = [](int refusals) { return core::ChangeSavePause(refusals); };
+
 const ClassInfo TJvFormStorage::kClassInfo{"TJvFormStorage", &TComponent::kClassInfo, &Create, kProperties};
 
 TForm& TJvFormStorage::Form() const {
@@ -174,6 +177,8 @@ void TJvFormStorage::AttachToForm() {
     const std::uint64_t start = ReplaceRetryClock.now();
     if (previousOnCloseQuery_) previousOnCloseQuery_(sender, canClose);
     if (!canClose) return;
+    // The close's save takes in what a save on change was waiting to write.
+    StopChangeSave();
     if (form.QueryingEndSession()) {
       SaveAtSessionQuery(start);
     } else {
@@ -181,6 +186,7 @@ void TJvFormStorage::AttachToForm() {
     }
   };
   form.OnDestroy = [this](TComponent* sender) {
+    StopChangeSave();
     if (!saved_) Reported([this] { SaveFormPlacement(); });
     if (previousOnDestroy_) previousOnDestroy_(sender);
   };
@@ -189,11 +195,80 @@ void TJvFormStorage::AttachToForm() {
     if (previousOnEndSession_) previousOnEndSession_(sender, ending);
   };
   attachedForm_ = &form;
+  userChanges_ = form.SubscribeUserChanges([this](TComponent&) { ChangedByUser(); });
+  if (Application != nullptr) {
+    timerMessages_ = Application->SubscribeMessages([this](UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
+      result = 0;
+      return ChangeSaveTimer(message, wParam);
+    });
+  }
+}
+
+void TJvFormStorage::ChangedByUser() {
+  // Nothing is kept before the restore, which the user cannot precede.
+  if (appStorage_ == nullptr || !restored_) return;
+  saved_ = false;
+  // The first change starts the wait; later ones join it rather than put it off,
+  // so a user who keeps clicking still has each choice on disk within the delay.
+  if (changeSavePending_ && changeRefusals_ == 0) return;
+  changeRefusals_ = 0;
+  ArmChangeSave();
+}
+
+void TJvFormStorage::ArmChangeSave() {
+  if (Application == nullptr || Application->Handle() == nullptr) return;
+  changeSavePending_ =
+      SetTimer(Application->Handle(), kChangeSaveTimer, ChangeSavePause(changeRefusals_), nullptr) != 0;
+}
+
+void TJvFormStorage::StopChangeSave() {
+  if (changeSavePending_ && Application != nullptr) KillTimer(Application->Handle(), kChangeSaveTimer);
+  changeSavePending_ = false;
+  changeRefusals_ = 0;
+}
+
+bool TJvFormStorage::ChangeSaveTimer(UINT message, WPARAM wParam) {
+  if (message != WM_TIMER || wParam != kChangeSaveTimer) return false;
+  // One shot: once the save went through nothing is left to wake the program.
+  KillTimer(Application->Handle(), kChangeSaveTimer);
+  changeSavePending_ = false;
+  SaveChange();
+  return true;
+}
+
+void TJvFormStorage::SaveChange() {
+  if (appStorage_ == nullptr) return;
+  const ReplaceOptions close = appStorage_->GetReplaceOptions();
+  appStorage_->SetReplaceOptions({core::SaveOccasion::Change, core::kReplaceRetryMilliseconds});
+  bool held = false;
+  try {
+    SaveFormPlacement();
+    held = appStorage_->HasUnsavedWrites() && appStorage_->LastSaveHeld();
+  } catch (const std::runtime_error&) {
+    // The file could not be read again before the save (another program holds it
+    // without sharing reads): as a hold, and nothing is shown; the close reports
+    // what is still wrong then.
+    held = true;
+  } catch (...) {
+    held = false;  // nothing a later try would change; the close tries and reports
+  }
+  appStorage_->SetReplaceOptions(close);
+  if (!held) {
+    changeRefusals_ = 0;
+    return;
+  }
+  // Not saved: the close must save what is still unsaved, whatever the timer does.
+  saved_ = false;
+  ++changeRefusals_;
+  ArmChangeSave();
 }
 
 void TJvFormStorage::BeforeDestruction() {
   // The form outlives its components a little: it must not call into this one then.
   // The form found at attachment is kept: by now the owner may be half destroyed.
+  StopChangeSave();
+  timerMessages_.Unsubscribe();
+  userChanges_.Unsubscribe();
   TForm* form = std::exchange(attachedForm_, nullptr);
   if (form == nullptr) return;
   form->OnFirstPlacement = std::move(previousOnFirstPlacement_);
@@ -221,13 +296,14 @@ void TJvFormStorage::EndSession(bool ending) {
   const core::EndOfSessionStep step = endOfSession_.Ended(ending);
   const std::exception_ptr held = std::exchange(heldError_, nullptr);
   if (step.saveAgainWithin && appStorage_ != nullptr) {
-    appStorage_->SetReplaceRetryMilliseconds(*step.saveAgainWithin);
+    const ReplaceOptions close = appStorage_->GetReplaceOptions();
+    appStorage_->SetReplaceOptions({core::SaveOccasion::Close, *step.saveAgainWithin});
     try {
       SaveFormPlacement();
     } catch (...) {
       // Windows ends the process once this returns: nothing can be shown any more.
     }
-    appStorage_->SetReplaceRetryMilliseconds(core::kReplaceRetryMilliseconds);
+    appStorage_->SetReplaceOptions(close);
   }
   // Reported from the message loop: Windows waits for the answer to this message.
   if (step.reportHeldError && held) ReportException(held);

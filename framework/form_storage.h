@@ -2,18 +2,23 @@
 // The window-state store: keeps a form's location and some on/off properties of
 // its controls in a settings store. It restores them when the form is about to
 // be placed for the first time (at its first showing, or when a minimised start
-// places it hidden) and saves them when the form's close is accepted
-// (or, failing that, when it is destroyed). A close accepted because Windows ends
-// the session shows no error: a save that did not go through is tried once more
-// when the session ends, and its error is reported only if the session goes on.
+// places it hidden) and saves them when the user changes one of them (half a
+// second later, once for the changes made meanwhile), when the form's close is
+// accepted, or, failing those, when it is destroyed. A save on change shows
+// nothing and never waits: a file another program holds is tried again from a
+// timer. A close accepted because Windows ends the session shows no error: a save
+// that did not go through is tried once more when the session ends, and its error
+// is reported only if the session goes on.
 
 #include <windows.h>
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "core/listeners.h"
 #include "core/settings_save.h"
 #include "framework/component.h"
 #include "framework/forms.h"
@@ -21,6 +26,10 @@
 namespace dorvane::fw {
 
 class TJvAppIniFileStorage;
+
+// The pause before a save on change tries the file (core::ChangeSavePause: the
+// gathering delay for `refusals` 0, then after each hold); tests shorten them.
+extern std::function<std::uint32_t(int refusals)> ChangeSavePause;
 
 enum TJvFormPlacementOption : unsigned { fpLocation = 1 };
 enum class TJvFormPlacementVersionCheck { fpvcNocheck, fpvcCheckGreaterEqual, fpvcCheckEqual };
@@ -45,6 +54,9 @@ class TJvFormStorage : public TComponent {
   void RestoreFormPlacement();
   void SaveFormPlacement();
   bool Saved() const { return saved_; }
+  // Whether a save of the user's changes waits for its timer (the gathering delay,
+  // or the pause after another program's hold).
+  bool ChangeSavePending() const { return changeSavePending_; }
 
  protected:
   void Loaded() override;
@@ -72,6 +84,12 @@ class TJvFormStorage : public TComponent {
   // whose handling began at `start` (ReplaceRetryClock).
   void SaveAtSessionQuery(std::uint64_t start);
   void EndSession(bool ending);
+  // The user changed something the form keeps: a save follows, shortly.
+  void ChangedByUser();
+  void ArmChangeSave();
+  void StopChangeSave();
+  void SaveChange();
+  bool ChangeSaveTimer(UINT message, WPARAM wParam);
 
   TJvAppIniFileStorage* appStorage_ = nullptr;
   std::wstring appStoragePath_;
@@ -94,6 +112,10 @@ class TJvFormStorage : public TComponent {
   TNotifyEvent previousOnDestroy_;
   TEndSessionEvent previousOnEndSession_;
   TForm* attachedForm_ = nullptr;  // set while the handlers above are in place
+  core::Subscription userChanges_;
+  core::Subscription timerMessages_;
+  bool changeSavePending_ = false;
+  int changeRefusals_ = 0;  // the times in a row the save on change found the file held
 };
 
 }  // namespace dorvane::fw

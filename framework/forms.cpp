@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "core/session_end.h"
 #include "framework/loader.h"
 #include "framework/properties.h"
 #include "framework/screen.h"
@@ -237,6 +238,21 @@ bool TForm::CloseQuery() {
   return canClose;
 }
 
+bool TForm::QueryAsSessionEnds() {
+  queryingEndSession_ = true;
+  const struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{queryingEndSession_};
+  return CloseQuery();
+}
+
+void TForm::UserChanged(TComponent& changed) { userChanges_.Notify(changed); }
+
+core::Subscription TForm::SubscribeUserChanges(std::function<void(TComponent&)> listener) {
+  return userChanges_.Subscribe(std::move(listener));
+}
+
 void TForm::Close() {
   if (!CloseQuery()) return;
   if (Application != nullptr && Application->MainForm() == this) {
@@ -253,16 +269,26 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_QUERYENDSESSION: {
       // A refusing close query vetoes the end of the session; an accepting one runs
       // what a close runs first (the settings are saved) before the process ends.
-      queryingEndSession_ = true;
-      const struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-      } reset{queryingEndSession_};
-      return CloseQuery() ? TRUE : FALSE;
+      const bool closeApp = (lParam & ENDSESSION_CLOSEAPP) != 0;
+      const core::EndingSteps steps = core::StepsFor(core::EndingMessage::QueryEndSession, closeApp, sessionQueried_);
+      bool accepted = true;
+      if (steps.closeQueryAsSessionEnds) accepted = QueryAsSessionEnds();
+      sessionQueried_ = accepted;
+      return accepted ? TRUE : FALSE;
     }
-    case WM_ENDSESSION:
-      if (OnEndSession) OnEndSession(this, wParam != FALSE);
+    case WM_ENDSESSION: {
+      const bool ending = wParam != FALSE;
+      const bool closeApp = (lParam & ENDSESSION_CLOSEAPP) != 0;
+      const core::EndingSteps steps =
+          core::StepsFor(ending ? core::EndingMessage::EndSession : core::EndingMessage::EndSessionCancelled, closeApp,
+                         std::exchange(sessionQueried_, false));
+      // Its answer can no longer stop anything.
+      if (steps.closeQueryAsSessionEnds) QueryAsSessionEnds();
+      if (steps.tellSessionEnd && OnEndSession) OnEndSession(this, ending);
+      if (steps.endProgram && Application != nullptr && Application->MainForm() == this) Application->Terminate();
       return 0;
+    }
+    case WM_EXITSIZEMOVE: UserChanged(*this); break;
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_MINIMIZE && Application != nullptr && Application->MainForm() == this) {
         Application->Minimize();

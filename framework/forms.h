@@ -51,9 +51,17 @@ class TForm : public TWinControl, public AfterConstructionHook {
   // Whether the window may close now: OnCloseQuery's answer.
   bool CloseQuery();
   // Set while the close query runs because Windows asks whether the session may
-  // end (WM_QUERYENDSESSION): the process may be ended soon after, and nothing
-  // that waits for the user may be shown.
+  // end (WM_QUERYENDSESSION), or says it ends without having asked: the process
+  // may be ended soon after, and nothing that waits for the user may be shown.
   bool QueryingEndSession() const { return queryingEndSession_; }
+
+  // The user changed something the form keeps: a control's state (ChangedByUser
+  // of a control on it), a menu item's, or the window's place at the end of a
+  // move or resize. Changes made by code, and moves by other programs, never come
+  // here. The form storage saves on it.
+  void UserChanged(TComponent& changed);
+  [[nodiscard]] core::Subscription SubscribeUserChanges(std::function<void(TComponent& changed)> listener);
+  void ChildChangedByUser(TComponent& changed) override { UserChanged(changed); }
 
   TNotifyEvent OnCreate;
   TNotifyEvent OnDestroy;
@@ -100,8 +108,14 @@ class TForm : public TWinControl, public AfterConstructionHook {
   TPosition position_ = TPosition::poDesigned;
   TFormStyle formStyle_ = TFormStyle::fsNormal;
   int pixelsPerInch_ = kDesignPixelsPerInch;
+  // The close query as Windows' end of a session asks it: the save, its error held back.
+  bool QueryAsSessionEnds();
+
   bool placed_ = false;
   bool queryingEndSession_ = false;
+  // A query of the end of the session was accepted, and no WM_ENDSESSION came yet.
+  bool sessionQueried_ = false;
+  core::Listeners<void(TComponent&)> userChanges_;
   // The control that had the focus when the form last lost the activation; it gets
   // the focus back when the form is activated again (after a restore, or a switch
   // to another program and back) instead of the form itself.

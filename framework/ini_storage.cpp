@@ -200,6 +200,7 @@ void TJvAppIniFileStorage::WriteBoolean(const std::wstring& path, bool value) {
 }
 
 void TJvAppIniFileStorage::Flush() {
+  lastSaveHeld_ = false;
   if (readOnly_ || unread_ || path_.empty()) return;
   // The look is deliberately not recorded after a write: the next look finds the
   // file changed and reads it back, which is then exactly what was written.
@@ -229,7 +230,9 @@ void TJvAppIniFileStorage::Flush() {
         return EncodeDocument();
       };
     }
-    if (ReplaceFileContents(path_, bytes, autoReload_ ? &base : nullptr, replaceRetryMilliseconds_)) unsaved_.clear();
+    ReplaceFailure failure = ReplaceFailure::None;
+    if (ReplaceFileContents(path_, bytes, autoReload_ ? &base : nullptr, replaceOptions_, &failure)) unsaved_.clear();
+    lastSaveHeld_ = failure == ReplaceFailure::Held;
   } catch (...) {
     // Writing says nothing when it fails (it also runs at destruction), and the
     // previous file stays whole.

@@ -76,9 +76,14 @@ class TJvAppIniFileStorage : public TComponent {
   // Whether writes were made that no save has put in the file yet: the last save
   // did not go through (or was not made).
   bool HasUnsavedWrites() const { return !unsaved_.empty(); }
-  // How long a replacement of the file that another program refuses is tried
-  // again (ReplaceFileContents); shorter where Windows will not wait that long.
-  void SetReplaceRetryMilliseconds(std::uint32_t milliseconds) { replaceRetryMilliseconds_ = milliseconds; }
+  // How far and how long a replacement of the file that another program refuses
+  // goes (ReplaceFileContents): the close's by default; once, never in place, for
+  // a save on change; within less where Windows will not wait that long.
+  void SetReplaceOptions(const ReplaceOptions& options) { replaceOptions_ = options; }
+  const ReplaceOptions& GetReplaceOptions() const { return replaceOptions_; }
+  // Whether the last save that was to write the file found it held by another
+  // program (or being written by one): a later try may go through.
+  bool LastSaveHeld() const { return lastSaveHeld_; }
 
  protected:
   void BeforeDestruction() override;
@@ -104,7 +109,8 @@ class TJvAppIniFileStorage : public TComponent {
   core::TextEncoding encoding_ = core::TextEncoding::Ansi;
   // The look at the file taken before its last read; nothing there when none was.
   core::FileStamp recorded_;
-  std::uint32_t replaceRetryMilliseconds_ = core::kReplaceRetryMilliseconds;
+  ReplaceOptions replaceOptions_;
+  bool lastSaveHeld_ = false;
   // The bytes the last read found, while the file is known to hold them (none after
   // a write, until the file is read back).
   std::optional<std::string> readBytes_;

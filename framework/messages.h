@@ -31,5 +31,7 @@ inline constexpr UINT_PTR kFrameworkTimerBase = kFrameworkMessageBase;
 inline constexpr UINT_PTR kTrayIconClickTimer = kFrameworkTimerBase + 0;
 // The tray icon's next try of a request the shell refused.
 inline constexpr UINT_PTR kTrayIconRetryTimer = kFrameworkTimerBase + 1;
+// The form storage's save of a choice the user made, and its next try after a hold.
+inline constexpr UINT_PTR kChangeSaveTimer = kFrameworkTimerBase + 2;
 
 }  // namespace dorvane::fw

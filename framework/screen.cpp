@@ -51,6 +51,13 @@ int TMonitor::Height() const {
   return r.bottom - r.top;
 }
 
+std::wstring TMonitor::DeviceName() const {
+  MONITORINFOEXW info{};
+  info.cbSize = sizeof info;
+  if (!GetMonitorInfoW(handle_, &info)) return {};
+  return info.szDevice;
+}
+
 bool TMonitor::Primary() const { return (Info(handle_).dwFlags & MONITORINFOF_PRIMARY) != 0; }
 
 int TMonitor::PixelsPerInch() const {

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -29,6 +30,9 @@ class TMonitor {
   // Effective density on Windows 8.1 and later (0 when the query fails), the
   // screen's logical density before.
   int PixelsPerInch() const;
+  // The system's device name ("\\.\DISPLAY2"), which a change of resolution or
+  // position keeps; empty once the monitor has gone.
+  std::wstring DeviceName() const;
 
  private:
   HMONITOR handle_;
@@ -36,7 +40,7 @@ class TMonitor {
 };
 
 // Why the monitor list was built anew.
-enum class RebuildReason { Requested, LookupMissed, SessionChanged };
+enum class RebuildReason { Requested, LookupMissed, SessionChanged, DisplayChanged };
 
 // The system's monitors in its enumeration order, which numbers them; tests replace
 // it to stand for a layout that the system enumerates in another order.
@@ -62,7 +66,8 @@ class TScreen {
   // How many times the list has been built, the first time included.
   int Builds() const { return builds_; }
   // The session's log-on changed (lock, unlock, remote connection): the list is
-  // rebuilt for it.
+  // rebuilt for it, as it is for a change of the display (WM_DISPLAYCHANGE, which
+  // the application's window hears).
   void RegisterForSessionChanges(HWND window);
   // Called after each rebuild, from inside the lookup that missed when that was the
   // reason: a listener that looks monitors up itself should do so later.

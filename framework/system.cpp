@@ -88,4 +88,21 @@ void CreateFolders(const std::wstring& folder) {
   CreateDirectoryW(path.c_str(), nullptr);
 }
 
+std::function<MessageFilters()> SystemMessageFilters = [] {
+  const HMODULE user32 = GetModuleHandleW(L"user32.dll");
+  MessageFilters filters;
+  filters.forWindow = SystemProc<decltype(filters.forWindow)>(user32, "ChangeWindowMessageFilterEx");
+  filters.forProcess = SystemProc<decltype(filters.forProcess)>(user32, "ChangeWindowMessageFilter");
+  return filters;
+};
+
+bool AllowMessageFromLowerLevels(HWND window, UINT message) {
+  const MessageFilters filters = SystemMessageFilters();
+  // The window's own filter is preferred: the process's lets the message reach
+  // every window of the program.
+  if (filters.forWindow != nullptr) return filters.forWindow(window, message, MSGFLT_ALLOW, nullptr) != FALSE;
+  if (filters.forProcess != nullptr) return filters.forProcess(message, MSGFLT_ADD) != FALSE;
+  return false;
+}
+
 }  // namespace dorvane::fw

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 namespace dorvane::fw {
@@ -38,6 +39,23 @@ template <class Fn>
 Fn SystemProc(HMODULE module, const char* name) {
   return module != nullptr ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
 }
+
+// The system's filters of window messages between integrity levels (UIPI): the
+// one of a window (ChangeWindowMessageFilterEx, Windows 7 and later) and the one
+// of the process (ChangeWindowMessageFilter, Vista). Null where the system lacks
+// them; taken from user32 at run time, so the program still starts on a system
+// without them. Tests replace them to see the calls.
+struct MessageFilters {
+  BOOL(WINAPI* forWindow)(HWND window, UINT message, DWORD action, PCHANGEFILTERSTRUCT status) = nullptr;
+  BOOL(WINAPI* forProcess)(UINT message, DWORD flag) = nullptr;
+};
+extern std::function<MessageFilters()> SystemMessageFilters;
+
+// Lets `message` reach `window` from processes of a lower integrity level: a
+// program run as administrator still hears the shell's broadcasts (TaskbarCreated
+// after Explorer restarts). The window's own filter where the system has one, the
+// process's on Vista. False when neither exists or the system refused.
+bool AllowMessageFromLowerLevels(HWND window, UINT message);
 
 // Creates the folder and its missing parents, after checking that the path can be
 // made full, lies on a drive that is there and, before Windows 10, is short

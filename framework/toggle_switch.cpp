@@ -74,6 +74,11 @@ void TCustomToggleSwitch::Toggle() {
   SetState(state_ == TToggleSwitchState::tssOff ? TToggleSwitchState::tssOn : TToggleSwitchState::tssOff);
 }
 
+void TCustomToggleSwitch::ToggleByUser() {
+  Toggle();
+  ChangedByUser();
+}
+
 void TCustomToggleSwitch::SetReadOnly(bool value) {
   if (value == readOnly_) return;
   readOnly_ = value;
@@ -95,7 +100,7 @@ std::wstring TCustomToggleSwitch::AccessibleDefaultAction() const {
 }
 
 void TCustomToggleSwitch::DoAccessibleDefaultAction() {
-  if (Enabled() && !readOnly_) Toggle();
+  if (Enabled() && !readOnly_) ToggleByUser();
 }
 
 void TCustomToggleSwitch::SetAlignment(TAlignment value) {
@@ -273,7 +278,7 @@ LRESULT TCustomToggleSwitch::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
         ReleaseCapture();
         const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         const RECT client{0, 0, Width(), Height()};
-        if (PtInRect(&client, p) && !readOnly_) Toggle();
+        if (PtInRect(&client, p) && !readOnly_) ToggleByUser();
       }
       return 0;
     case WM_CAPTURECHANGED: mousePressed_ = false; break;
@@ -299,7 +304,7 @@ LRESULT TCustomToggleSwitch::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
       if (wParam == VK_SPACE) {
         const bool toggle = spacePressed_ && !readOnly_;
         spacePressed_ = false;
-        if (toggle) Toggle();
+        if (toggle) ToggleByUser();
         return 0;
       }
       break;

@@ -38,6 +38,9 @@ class TCustomToggleSwitch : public TWinControl {
   TToggleSwitchState State() const { return state_; }
   void SetState(TToggleSwitchState state);
   void Toggle();
+  // The user's toggle (the mouse, Space, an accessibility client): a toggle that
+  // the form hears of as the user's change.
+  void ToggleByUser();
 
   TAlignment Alignment() const { return alignment_; }
   void SetAlignment(TAlignment value);

@@ -12,6 +12,7 @@
 #include "framework/image_list.h"
 #include "framework/menus.h"
 #include "framework/properties.h"
+#include "framework/system.h"
 
 namespace dorvane::fw {
 namespace {
@@ -62,6 +63,10 @@ TJvTrayIcon::TJvTrayIcon(TComponent* owner) : TComponent(owner) {
     throw std::runtime_error("Cannot create the tray icon before the application's window");
   }
   window_ = Application->Handle();
+  // Run as administrator, the program would otherwise never hear Explorer's
+  // TaskbarCreated, sent from a lower integrity level, and lose the icon for good
+  // at Explorer's first restart.
+  if (TaskbarCreated() != 0) AllowMessageFromLowerLevels(window_, TaskbarCreated());
   messages_ = Application->SubscribeMessages([this](UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     return WndProc(message, wParam, lParam, result);
   });
@@ -278,8 +283,7 @@ bool TJvTrayIcon::WndProc(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& r
     return true;
   }
   // The broadcasts below reach every top-level window: the icon acts on them and
-  // leaves them to the window's other handlers and to its default handling, whose
-  // answer to WM_QUERYENDSESSION lets the session end.
+  // leaves them to the window's other handlers and to its default handling.
   if (message == TaskbarCreated() && TaskbarCreated() != 0) {
     // The shell forgot every icon; ours comes back with its current image.
     shown_ = false;
@@ -290,13 +294,10 @@ bool TJvTrayIcon::WndProc(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& r
     // meanwhile does not always say so. A change tells whether it is still there;
     // only a refused change adds it again.
     if (active_) Request(Pending::Add);
-  } else if (message == WM_QUERYENDSESSION) {
-    if (shown_) Request(Pending::Remove);
-  } else if (message == WM_ENDSESSION && wParam == FALSE && active_) {
-    // The ending was cancelled: the icon comes back, whatever its removal did (a
-    // refused removal still waiting for its retry is given up).
-    Request(Pending::Add);
   }
+  // The end of a session asks the shell nothing: Explorer may be ending too, and a
+  // call into it could hold the answer Windows waits for. The icon stays until the
+  // process ends; an installer's close removes it as any close does.
   return false;
 }
 

@@ -76,6 +76,24 @@ bool HasMainCaption(HWND window) {
 
 }  // namespace
 
+std::vector<HWND> TopLevelWindows(DWORD processId, bool visibleOnly) {
+  struct Found {
+    DWORD processId;
+    bool visibleOnly;
+    std::vector<HWND> windows;
+  } found{processId, visibleOnly, {}};
+  EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* f = reinterpret_cast<Found*>(data);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == f->processId && (!f->visibleOnly || IsWindowVisible(window))) f->windows.push_back(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found.windows;
+}
+
 bool WaitFor(int milliseconds, const std::function<bool()>& done) {
   const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(milliseconds);
   for (;;) {

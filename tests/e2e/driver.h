@@ -98,6 +98,8 @@ class Program {
 };
 
 std::wstring WindowText(HWND window);
+// The top-level windows of a process, or only its visible ones.
+std::vector<HWND> TopLevelWindows(DWORD processId, bool visibleOnly = false);
 std::vector<std::wstring> Lines(const std::wstring& text);
 std::vector<std::wstring> ListItems(HWND list);
 int ListSelection(HWND list);

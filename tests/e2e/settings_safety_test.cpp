@@ -262,28 +262,63 @@ TEST(SettingsSafety, WhatAnotherProgramWritesWhileTheProgramExitsStays) {
   EXPECT_GE(whileRunning, 3) << "the program ended before the file was written: the test proves little";
 }
 
-// Another program (a scanner, a sync client) opens the file with read sharing only
-// just before the close and holds it for 0.8 s. The program's windows end within
-// about a tenth of a second, as on Windows: its save waits for the hold to end
-// rather than give up, and the option changed in this run is kept.
-TEST(SettingsSafety, AFileHeldByAnotherProgramAtTheCloseStillGetsTheChangedOption) {
+// Another program holds the file from before an option is changed until after
+// the close: a scanner with read sharing for 0.8 s, an editor or a log reader with
+// reading and writing shared, or a holder sharing everything, each for 3 s. Windows
+// refuses a rename over a file anyone holds, so the save on change cannot pass;
+// the close's save retries the rename, then tries ReplaceFileW, then writes in
+// place, and ends within its two seconds. The option changed in this run is kept.
+TEST(SettingsSafety, AFileHeldByAnotherProgramAcrossTheCloseStillGetsTheChangedOption) {
+  const std::wstring file = SettingsFilePath();
+  struct Hold {
+    const char* what;
+    DWORD access, share, milliseconds;
+    bool endsWhileHeld;
+  };
+  const Hold holds[] = {
+      {"read sharing, 0.8 s", GENERIC_READ, FILE_SHARE_READ, 800, false},
+      {"read and write sharing, 3 s", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, 3000, true},
+      {"every sharing, 3 s", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 3000, true},
+  };
+  for (const Hold& h : holds) {
+    SCOPED_TRACE(h.what);
+    Program program(Settings::Fresh);
+    fw::UniqueFile held(CreateFileW(file.c_str(), h.access, h.share, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held) << "no file to hold";
+    ASSERT_TRUE(ToggleKeepOnTop(program));
+    const double start = Milliseconds();
+    program.PostClose();
+    DWORD exitCode = program.WaitForExit(static_cast<int>(h.milliseconds));
+    const bool runningAtRelease = exitCode == STILL_ACTIVE;
+    const double endedWhileHeld = Milliseconds() - start;
+    held.reset();
+    if (runningAtRelease) exitCode = program.WaitForExit(15000);
+    const double ended = runningAtRelease ? Milliseconds() - start : endedWhileHeld;
+    EXPECT_EQ(exitCode, 0u);
+    EXPECT_EQ(KeepOnTopIn(ReadFileBytes(file).value_or("")), true) << "the changed option was lost";
+    if (h.endsWhileHeld) {
+      EXPECT_FALSE(runningAtRelease) << "the close waited for the hold to end";
+    }
+    EXPECT_EQ(TemporaryFiles(FolderOf(file)), std::vector<std::wstring>{});
+    EXPECT_EQ(Listing(FolderOf(file), L"rf*.tmp"), std::vector<std::wstring>{});
+    std::printf("%s: the process ended %.0f ms after the close request, %s the hold ended\n", h.what, ended,
+                runningAtRelease ? "after" : "before");
+  }
+}
+
+// A choice is in the file within two seconds of the click, with no close, and a
+// kill (Task Manager, a crash, a forced shutdown) leaves it there.
+TEST(SettingsSafety, AChoiceIsInTheFileWithinTwoSecondsAndOutlivesAKill) {
   const std::wstring file = SettingsFilePath();
   Program program(Settings::Fresh);
-  ASSERT_TRUE(ToggleKeepOnTop(program));
-  fw::UniqueFile held(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-  ASSERT_TRUE(held) << "no file to hold";
   const double start = Milliseconds();
-  program.PostClose();
-  Sleep(800);
-  const bool runningAtRelease = program.Running();
-  held.reset();
-  const DWORD exitCode = program.WaitForExit(15000);
-  const double ended = Milliseconds() - start;
-  EXPECT_EQ(exitCode, 0u);
-  EXPECT_EQ(KeepOnTopIn(ReadFileBytes(file).value_or("")), true) << "the changed option was lost";
-  EXPECT_EQ(TemporaryFiles(FolderOf(file)), std::vector<std::wstring>{});
-  std::printf("the process ended %.0f ms after the close request, %s the hold ended\n", ended,
-              runningAtRelease ? "after" : "before");
+  ASSERT_TRUE(ToggleKeepOnTop(program));
+  const bool saved = WaitFor(2000, [&] { return KeepOnTopIn(ReadFileBytes(file).value_or("")) == true; });
+  const double took = Milliseconds() - start;
+  program.Kill();
+  EXPECT_TRUE(saved) << "not in the file two seconds after the click";
+  EXPECT_EQ(KeepOnTopIn(ReadFileBytes(file).value_or("")), true) << "lost at the kill";
+  std::printf("in the file %.0f ms after the click began\n", took);
 }
 
 // Windows asks whether the session may end while another program holds the file

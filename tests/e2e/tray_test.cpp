@@ -50,7 +50,20 @@ TEST(Tray, TheDigitFollowsThePointerFromMonitorToMonitor) {
   Sleep(1000);
   ASSERT_EQ(TrayIcons().size(), 1u);
   EXPECT_TRUE(WaitFor(5000, [&] { return IconPixels(TrayIcons()[0]) == first; }));
-  EXPECT_EQ(program.CloseAndWait(), 0u);
+
+  // An installer's Restart Manager closes the program: it asks, then says the
+  // session (which goes on) ends for this program. The program saves and leaves as
+  // a close does, with code 0, taking its icon with it.
+  DWORD_PTR answer = 0;
+  ASSERT_NE(SendMessageTimeoutW(program.MainWindow(), WM_QUERYENDSESSION, 0, ENDSESSION_CLOSEAPP, SMTO_NORMAL, 5000,
+                                &answer),
+            0);
+  EXPECT_EQ(answer, static_cast<DWORD_PTR>(TRUE));
+  EXPECT_EQ(TrayIcons().size(), 1u) << "the icon went at the query";
+  SendMessageTimeoutW(program.MainWindow(), WM_ENDSESSION, TRUE, ENDSESSION_CLOSEAPP, SMTO_NORMAL, 5000, &answer);
+  EXPECT_EQ(program.WaitForExit(10000), 0u) << "the installer's close did not end the program";
+  EXPECT_TRUE(WaitFor(5000, [] { return TrayIcons().empty(); })) << "the icon outlived the program";
+  EXPECT_NE(ReadFileBytes(SettingsFilePath()).value_or("").find("NormPos="), std::string::npos) << "not saved";
 }
 
 TEST(Tray, MinimiseHidesADoubleClickRestoresAndQuitWorksFromHidden) {
@@ -65,6 +78,8 @@ TEST(Tray, MinimiseHidesADoubleClickRestoresAndQuitWorksFromHidden) {
   Sleep(1000);
   EXPECT_FALSE(MenuOpen()) << "a double click opens no menu";
   EXPECT_EQ(GetForegroundWindow(), main) << "restored and activated";
+  EXPECT_EQ(TopLevelWindows(program.ProcessId(), true), std::vector<HWND>{main})
+      << "a helper window of the program shows after the restore";
 
   PostMessageW(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
   ASSERT_TRUE(WaitFor(5000, [&] { return !IsWindowVisible(main); }));

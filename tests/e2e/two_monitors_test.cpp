@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "driver.h"
 
 namespace dorvane::e2e {
@@ -140,6 +144,21 @@ TEST(TwoMonitors, TheLogSwitchFlipsByMouseAndKeyboardAndTheHookFollowsIt) {
   EXPECT_EQ(program.CloseAndWait(), 0u);
 }
 
+// What Windows does after any change of the display, which Wine 8 does only for
+// its own mode changes: WM_DISPLAYCHANGE to every top-level window of the program.
+void SendDisplayChange(DWORD processId) {
+  for (HWND window : TopLevelWindows(processId)) {
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutW(window, WM_DISPLAYCHANGE, 32,
+                        MAKELPARAM(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)), SMTO_NORMAL, 5000,
+                        &answer);
+  }
+}
+
+// Connected after start: found by a lookup when the pointer reaches it, and listed
+// once Windows says the display changed. Then a new resolution of the second
+// monitor with the pointer resting on the first: the list and the geometry follow
+// within two seconds, with no crossing.
 TEST(TwoMonitors, AMonitorConnectedAfterStartIsFoundWhenThePointerReachesIt) {
   Program program;
   MoveTo(100, 600);
@@ -160,8 +179,39 @@ TEST(TwoMonitors, AMonitorConnectedAfterStartIsFoundWhenThePointerReachesIt) {
   EXPECT_EQ(Lines(WindowText(program.Memo2())).size(), 1u + 8u * 2u);
   MoveTo(100, 600);
   EXPECT_TRUE(WaitFor(5000, [&] { return Lines(WindowText(program.Memo2())).size() == 1u + 8u * 3u; }));
-  // The list of detected monitors is written once, at start.
+  // Wine says nothing of the change: the list stands as the start wrote it...
   EXPECT_EQ(Lines(WindowText(program.MemoDetectedScreen())).size(), 2u);
+  // ...until WM_DISPLAYCHANGE comes, as it does on Windows.
+  SendDisplayChange(program.ProcessId());
+  EXPECT_TRUE(WaitFor(2000, [&] { return Lines(WindowText(program.MemoDetectedScreen())).size() == 3u; }));
+
+  const int second = MonitorNumberAt(1920, 0);
+  const std::wstring resting = CurrentMonitorLine(program);
+  // 1280x1024 becomes 1024x768 (it ends short of the third monitor at 3200).
+  ASSERT_EQ(RunUnixShell("/usr/bin/xrandr --newmode dorvane-1024x768 56.76 1024 1072 1104 1184 768 771 776 799 -hsync +vsync "
+                         "2>/dev/null; /usr/bin/xrandr --addmode DUMMY1 dorvane-1024x768 && "
+                         "/usr/bin/xrandr --output DUMMY1 --mode dorvane-1024x768 && /usr/bin/xrandr --query >/dev/null"),
+            0u);
+  ASSERT_TRUE(WaitFor(10000, [] {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    return GetMonitorInfoW(MonitorFromPoint(POINT{1920, 0}, MONITOR_DEFAULTTONULL), &info) &&
+           info.rcMonitor.right - info.rcMonitor.left == 1024;
+  })) << "Wine did not see the new resolution";
+  const double sent = static_cast<double>(GetTickCount64());
+  SendDisplayChange(program.ProcessId());
+  const std::wstring listed =
+      L"Monitor " + std::to_wstring(second) + L" : 1024x768  96 ppi ";
+  const bool shown = WaitFor(2000, [&] {
+    const std::vector<std::wstring> lines = Lines(WindowText(program.MemoDetectedScreen()));
+    const std::wstring memo2 = WindowText(program.Memo2());
+    return lines.size() == 3u && lines[static_cast<std::size_t>(second)] == listed &&
+           memo2.find(L"Width : 1024\r\nHeight : 768") != std::wstring::npos;
+  });
+  const double took = static_cast<double>(GetTickCount64()) - sent;
+  EXPECT_TRUE(shown) << testing::PrintToString(WindowText(program.MemoDetectedScreen()));
+  EXPECT_EQ(CurrentMonitorLine(program), resting) << "the pointer did not cross";
+  std::printf("a new resolution shown %.0f ms after WM_DISPLAYCHANGE\n", took);
   EXPECT_EQ(program.CloseAndWait(), 0u);
 }
 

@@ -38,6 +38,43 @@ TEST(ReplacePause, PausesDoubleUpToTheLongestAndTheLastEndsAtTheLimit) {
   }
 }
 
+TEST(ReplaceSteps, RenamesUntilTheReserveThenReplaceFileThenInPlaceExceptForASaveOnChange) {
+  using M = ReplaceMove;
+  struct Case {
+    const char* what;
+    SaveOccasion occasion;
+    std::uint32_t budget;
+    std::vector<ReplaceStep> steps;
+  };
+  const Case cases[] = {
+      {"the close", SaveOccasion::Close, 2000, {{M::Rename, 1700}, {M::ReplaceFile, 0}, {M::WriteInPlace, 0}}},
+      {"the end of a session, after a query that took 1 s", SaveOccasion::Close, 3500,
+       {{M::Rename, 3200}, {M::ReplaceFile, 0}, {M::WriteInPlace, 0}}},
+      {"less left than the reserve: one rename", SaveOccasion::Close, 120,
+       {{M::Rename, 0}, {M::ReplaceFile, 0}, {M::WriteInPlace, 0}}},
+      {"just the reserve left", SaveOccasion::Close, 300, {{M::Rename, 0}, {M::ReplaceFile, 0}, {M::WriteInPlace, 0}}},
+      // Once each and never in place, whatever the budget: a timer tries again.
+      {"a save on change", SaveOccasion::Change, 2000, {{M::Rename, 0}, {M::ReplaceFile, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ReplaceSteps(c.occasion, c.budget), c.steps);
+  }
+}
+
+TEST(ChangeSavePause, GathersHalfASecondThenDoublesFromOneSecondUpToAMinute) {
+  struct Case {
+    int refusals;
+    std::uint32_t pause;
+  };
+  const Case cases[] = {{0, 500},   {1, 1000},  {2, 2000},  {3, 4000},    {6, 32000},
+                        {7, 60000}, {8, 60000}, {-1, 500}, {1000, 60000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refusals);
+    EXPECT_EQ(ChangeSavePause(c.refusals), c.pause);
+  }
+}
+
 // A file refused for ever, each try taking no time: the tries and pauses as the
 // schedule spreads them over the two seconds.
 TEST(ReplacePause, AFileRefusedForEverIsGivenUpAfterTwoSecondsAndTwentySevenTries) {

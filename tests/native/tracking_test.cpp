@@ -11,12 +11,15 @@ namespace dorvane::core {
 namespace {
 
 // Two monitors side by side, as the system knows them.
-constexpr MonitorIdentity kLeft{0x1001, {0, 0, 1920, 1080}};
-constexpr MonitorIdentity kRight{0x1002, {1920, 0, 3200, 1024}};
+const MonitorIdentity kLeft{0x1001, {0, 0, 1920, 1080}, u"\\\\.\\DISPLAY1"};
+const MonitorIdentity kRight{0x1002, {1920, 0, 3200, 1024}, u"\\\\.\\DISPLAY2"};
+// As a system without device names reports them.
+const MonitorIdentity kLeftUnnamed{0x1001, {0, 0, 1920, 1080}, u""};
+const MonitorIdentity kRightUnnamed{0x1002, {1920, 0, 3200, 1024}, u""};
 
 MonitorSighting Seen(std::int32_t number, const MonitorIdentity& monitor) { return {number, monitor, 2}; }
 
-TEST(SameMonitor, ByHandleOrByANonEmptyRectangle) {
+TEST(SameMonitor, ByDeviceNameElseByHandleOrByANonEmptyRectangle) {
   struct Case {
     MonitorIdentity a, b;
     bool same;
@@ -24,13 +27,20 @@ TEST(SameMonitor, ByHandleOrByANonEmptyRectangle) {
   const Case cases[] = {
       {kLeft, kLeft, true},
       {kLeft, kRight, false},
-      // The system handed out new handles; the monitor is where it was.
-      {{0x2001, kLeft.bounds}, kLeft, true},
-      // The handle stays while the monitor was moved.
-      {{kLeft.handle, {-1920, 0, 0, 1080}}, kLeft, true},
+      // A change of resolution: a new rectangle, maybe a new handle, the same device.
+      {{0x2002, {1920, 0, 3520, 900}, kRight.device}, kRight, true},
+      // A handle the system gave again to another device, or another device where
+      // the gone one was: the names tell them apart.
+      {{kLeft.handle, kRight.bounds, kRight.device}, kLeft, false},
+      {{0x2001, kLeft.bounds, kRight.device}, kLeft, false},
+      // Without names on both sides: the handle, or the rectangle.
+      {{0x2001, kLeft.bounds, u""}, kLeftUnnamed, true},
+      {{kLeft.handle, {-1920, 0, 0, 1080}, u""}, kLeftUnnamed, true},
+      {kLeftUnnamed, kRight, false},
+      {{0x2001, kLeft.bounds, u""}, kLeft, true},
       // Two monitors that have gone both read as empty rectangles: not the same.
-      {{0x3001, {}}, {0x3002, {}}, false},
-      {{0, {}}, {0, {}}, false},
+      {{0x3001, {}, u""}, {0x3002, {}, u""}, false},
+      {{0, {}, u""}, {0, {}, u""}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.a.handle << " vs " << c.b.handle);
@@ -63,7 +73,18 @@ TEST(JudgeSighting, WhatIsShownAndWhenTheSoundIsOwed) {
       {"another monitor after a rebuild", Seen(0, kLeft), Seen(0, kRight), C::ListRebuilt, true, true, true},
       {"another monitor with the same number", Seen(1, kLeft), Seen(1, kRight), C::PointerSeen, true, true, true},
       {"rebuilt, same number, same monitor", Seen(1, kRight), Seen(1, kRight), C::ListRebuilt, true, false, false},
-      {"new handles, same place", Seen(0, kLeft), Seen(0, {0x2001, kLeft.bounds}), C::ListRebuilt, true, false, false},
+      {"new handles, same place", Seen(0, kLeftUnnamed), Seen(0, {0x2001, kLeft.bounds, u""}), C::ListRebuilt, true,
+       false, false},
+      // A display change shows the new geometry whatever it finds, and never sounds:
+      // the pointer did not cross.
+      {"resolution changed under the pointer", Seen(1, kRight), Seen(1, {0x1002, {1920, 0, 3520, 900}, kRight.device}),
+       C::DisplayChanged, true, true, false},
+      {"display changed, nothing moved", Seen(1, kRight), Seen(1, kRight), C::DisplayChanged, true, true, false},
+      {"the pointer's monitor went", Seen(1, kRight), Seen(0, kLeft), C::DisplayChanged, true, true, false},
+      {"renumbered by a display change", Seen(1, kRight), Seen(0, kRight), C::DisplayChanged, true, true, false},
+      {"display changed, no monitor found", Seen(1, kRight), none, C::DisplayChanged, true, false, false},
+      {"new handle and rectangle, seen by the hook", Seen(1, kRight),
+       Seen(1, {0x2002, {1920, 0, 3520, 900}, kRight.device}), C::PointerSeen, true, false, false},
       {"no monitor found", Seen(0, kLeft), none, C::PointerSeen, true, false, false},
       // While a higher window keeps the hook deaf, a look-up stands for the hook.
       {"crossing found by a look-up", Seen(0, kLeft), Seen(1, kRight), C::PointerLookedUp, true, true, true},
@@ -87,7 +108,7 @@ TEST(DetectionPoint, AnUnreadablePointerIsTheOriginAtStartAndNowhereOtherwise) {
   using C = DetectionCause;
   const PointerPoint read{2500, 300};
   const C causes[] = {C::Start,        C::PointerSeen,     C::PointerLookedUp, C::ListRebuilt,
-                      C::MovedUnheard, C::HookReinstalled, C::Resumed};
+                      C::MovedUnheard, C::HookReinstalled, C::Resumed,         C::DisplayChanged};
   for (const C cause : causes) {
     SCOPED_TRACE(static_cast<int>(cause));
     EXPECT_EQ(DetectionPoint(cause, read), read) << "a point read is always taken";
@@ -98,6 +119,41 @@ TEST(DetectionPoint, AnUnreadablePointerIsTheOriginAtStartAndNowhereOtherwise) {
       EXPECT_FALSE(unreadable.has_value());
     }
   }
+}
+
+// 1920x1080 at the origin beside 1280x1024 on its right, and a monitor left of and
+// above the primary, in negative coordinates.
+TEST(PointOnDesktop, APointOnNoMonitorIsClampedIntoThePreviousMonitor) {
+  const Rect monitors[] = {{0, 0, 1920, 1080}, {1920, 0, 3200, 1024}, {-1280, -1024, 0, 0}};
+  constexpr std::optional<std::size_t> kNone;
+  struct Case {
+    const char* what;
+    PointerPoint point;
+    std::optional<std::size_t> previous;
+    PointerPoint expected;
+  };
+  const Case cases[] = {
+      {"inside the first", {100, 200}, 0, {100, 200}},
+      {"inside another than the previous: a crossing", {2500, 500}, 0, {2500, 500}},
+      {"the last pixel of a monitor", {3199, 1023}, 1, {3199, 1023}},
+      {"past the outer right edge", {3205, 500}, 1, {3199, 500}},
+      {"past the bottom edge", {800, 1090}, 0, {800, 1079}},
+      {"below the shorter monitor, from it", {1925, 1030}, 1, {1925, 1023}},
+      {"below the shorter monitor, from the taller one", {1925, 1030}, 0, {1919, 1030}},
+      {"diagonally past the outer corner", {3210, 1040}, 1, {3199, 1023}},
+      {"past the top of the primary: left of the monitor above", {100, -5}, 0, {100, 0}},
+      {"inside the monitor in negative coordinates", {-5, -5}, 0, {-5, -5}},
+      {"past its left edge", {-1290, -500}, 2, {-1280, -500}},
+      {"past its bottom, beside the primary's top", {-10, 3}, 2, {-10, -1}},
+      {"no previous monitor: left to the nearest", {3205, 500}, kNone, {3205, 500}},
+      {"a previous monitor the list no longer has", {3205, 500}, 7, {3205, 500}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(PointOnDesktop(c.point, monitors, c.previous), c.expected);
+  }
+  const Rect gone[] = {{0, 0, 1920, 1080}, {}};
+  EXPECT_EQ(PointOnDesktop({2500, 500}, gone, 1), (PointerPoint{2500, 500})) << "a monitor that has gone";
 }
 
 TEST(JudgeSightings, EveryCrossingOfABurstOwesItsSoundAndTheLastMonitorIsShown) {

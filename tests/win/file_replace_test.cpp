@@ -10,7 +10,10 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
+#include "core/settings_save.h"
 #include "framework/file_replace.h"
 #include "framework/handles.h"
 #include "support.h"
@@ -104,19 +107,113 @@ TEST_F(FileReplaceTest, AReplaceRefusedWhileAnotherProgramHoldsTheFileGoesThroug
   }
 }
 
-// Held past the limit, the replacement is given up two seconds after it began, and
-// the file is as it was.
-TEST_F(FileReplaceTest, AReplaceRefusedPastTheLimitIsGivenUpAfterTwoSecondsAndLeavesTheFile) {
+// Held past the limit by a reader that shares no writing, the replacement is given
+// up within the two seconds (the renames until the last resorts' reserve, then
+// ReplaceFileW and the write in place, both refused), and the file is as it was.
+TEST_F(FileReplaceTest, AReplaceRefusedPastTheLimitIsGivenUpWithinTwoSecondsAndLeavesTheFile) {
   ASSERT_TRUE(WriteFileBytes(path_, kOriginal));
   const FileHold hold(path_, GENERIC_READ, FILE_SHARE_READ);
   ASSERT_TRUE(hold.Held());
   const ULONGLONG start = GetTickCount64();
-  EXPECT_FALSE(fw::ReplaceFileContents(path_, kChanged));
+  fw::ReplaceFailure failure = fw::ReplaceFailure::None;
+  EXPECT_FALSE(fw::ReplaceFileContents(path_, kChanged, nullptr, {}, &failure));
   const ULONGLONG took = GetTickCount64() - start;
-  EXPECT_GE(took, 2000u);
-  EXPECT_LT(took, 3000u);
+  EXPECT_EQ(failure, fw::ReplaceFailure::Held);
+  EXPECT_GE(took, 2000u - core::kLastResortReserveMilliseconds);
+  EXPECT_LT(took, 2000u);
   EXPECT_EQ(ReadFileBytes(path_), kOriginal);
   EXPECT_EQ(Listing(folder_), Names{L"Dorvane.ini"}) << "a temporary file was left";
+}
+
+// Windows refuses a rename over a file that any other program has open. The
+// close's save then tries ReplaceFileW, which Windows lets through a holder that
+// shares deleting, and last writes the bytes in place for a holder that shares
+// writing; a save on change tries the first two once and never writes in place.
+// The refusals are the seam's here, on a file nobody holds (Wine's ReplaceFileW
+// refuses any held file).
+TEST_F(FileReplaceTest, ARefusedRenameFallsBackToReplaceFileThenToAWriteInPlaceAtTheClose) {
+  using S = fw::FileStep;
+  struct Case {
+    const char* what;
+    core::SaveOccasion occasion;
+    std::vector<S> refused;
+    bool replaced;
+    S by;  // the step that put the bytes in place
+  };
+  const Case cases[] = {
+      {"ReplaceFileW takes it", core::SaveOccasion::Close, {S::Replace}, true, S::ReplaceFile},
+      {"written in place", core::SaveOccasion::Close, {S::Replace, S::ReplaceFile}, true, S::WriteInPlace},
+      {"everything refused", core::SaveOccasion::Close, {S::Replace, S::ReplaceFile, S::WriteInPlace}, false, S::Read},
+      {"a save on change: no write in place", core::SaveOccasion::Change, {S::Replace, S::ReplaceFile}, false, S::Read},
+      {"a save on change through ReplaceFileW", core::SaveOccasion::Change, {S::Replace}, true, S::ReplaceFile},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(WriteFileBytes(path_, kOriginal));
+    FastRetryClock clock;
+    const std::uint64_t start = clock.Now();
+    std::vector<std::pair<S, std::uint64_t>> asked;  // each try, when
+    const FileStepFailures refusing([&](S step) -> DWORD {
+      if (step == S::Replace || step == S::ReplaceFile || step == S::WriteInPlace) {
+        asked.emplace_back(step, clock.Now() - start);
+      }
+      return std::find(c.refused.begin(), c.refused.end(), step) != c.refused.end() ? ERROR_SHARING_VIOLATION
+                                                                                      : ERROR_SUCCESS;
+    });
+    fw::ReplaceFailure failure = fw::ReplaceFailure::None;
+    EXPECT_EQ(fw::ReplaceFileContents(path_, kChanged, nullptr, {c.occasion, 2000}, &failure), c.replaced);
+    EXPECT_EQ(ReadFileBytes(path_), c.replaced ? kChanged : kOriginal);
+    EXPECT_EQ(failure, c.replaced ? fw::ReplaceFailure::None : fw::ReplaceFailure::Held);
+    EXPECT_EQ(Listing(folder_), Names{L"Dorvane.ini"}) << "a temporary file was left";
+    ASSERT_FALSE(asked.empty());
+    const auto renames = std::count_if(asked.begin(), asked.end(), [](const auto& a) { return a.first == S::Replace; });
+    const auto inPlace =
+        std::count_if(asked.begin(), asked.end(), [](const auto& a) { return a.first == S::WriteInPlace; });
+    if (c.occasion == core::SaveOccasion::Change) {
+      EXPECT_EQ(renames, 1) << "a save on change tries the rename once";
+      EXPECT_EQ(inPlace, 0);
+      continue;
+    }
+    EXPECT_GT(renames, 20) << "the renames were not tried again";
+    const auto firstResort = std::find_if(asked.begin(), asked.end(), [](const auto& a) { return a.first != S::Replace; });
+    ASSERT_NE(firstResort, asked.end());
+    EXPECT_EQ(firstResort->first, S::ReplaceFile) << "ReplaceFileW comes first";
+    EXPECT_GE(firstResort->second, 2000u - core::kLastResortReserveMilliseconds) << "before the reserve";
+    EXPECT_LT(firstResort->second, 2000u) << "no time left for the last resorts";
+    if (c.replaced) {
+      EXPECT_EQ(asked.back().first, c.by);
+    }
+  }
+}
+
+// Real holds across a close, as Wine shows them: a rename is refused whatever the
+// holder shares, and so is Wine's ReplaceFileW; a holder sharing writing (an
+// editor, a log reader) still gets the new bytes in place, its handle left open;
+// one that shares only reading keeps the old file.
+TEST_F(FileReplaceTest, AFileHeldAcrossTheCloseGetsTheNewBytesWhenItsHolderSharesWriting) {
+  struct Case {
+    const char* what;
+    DWORD access, share;
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"read and write, shared so", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, true},
+      {"every sharing", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, true},
+      {"reading only", GENERIC_READ, FILE_SHARE_READ, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(WriteFileBytes(path_, kOriginal));
+    FastRetryClock clock;
+    {
+      const FileHold hold(path_, c.access, c.share);
+      ASSERT_TRUE(hold.Held());
+      EXPECT_EQ(fw::ReplaceFileContents(path_, kChanged), c.replaced);
+      EXPECT_EQ(ReadFileBytes(path_), c.replaced ? kChanged : kOriginal);
+    }
+    // A file deleted while another handle is open on it goes when that handle closes.
+    EXPECT_EQ(Listing(folder_), Names{L"Dorvane.ini"}) << "a temporary file was left";
+  }
 }
 
 // A failed rename that took the old file with it (as Wine's ReplaceFileW may): the

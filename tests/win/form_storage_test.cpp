@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "core/settings_save.h"
+#include "framework/form_storage.h"
 #include "framework/ini_storage.h"
+#include "framework/messages.h"
 #include "support.h"
 
 namespace dorvane::test {
@@ -416,14 +419,247 @@ TEST_F(FormStorageTest, TheQueryAndTheEndOfTheSessionTogetherStayWithinFiveSecon
     const int triesAtQuery = tries;
     SendMessageW(form.Handle(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
     const std::uint64_t end = clock.Now() - start - query;
-    EXPECT_GE(query, 2000u + slowFlush) << "the save at the query gave up early";
+    EXPECT_GE(query, 2000u - core::kLastResortReserveMilliseconds + slowFlush)
+        << "the save at the query gave up early";
     EXPECT_GT(tries, triesAtQuery) << "no try when the session ended";
-    EXPECT_GE(end, std::min<std::uint64_t>(2000, 4500 - query)) << "the last try gave up early";
+    EXPECT_GE(end, std::min<std::uint64_t>(2000, 4500 - query) - core::kLastResortReserveMilliseconds)
+        << "the last try gave up early";
     EXPECT_LT(query + end, 5000u) << "past Windows' patience";
     EXPECT_EQ(ReadSettings(), shown);
     PumpMessages(50);
     EXPECT_TRUE(program.Reports().empty());
     std::cout << "query " << query << " ms, end " << end << " ms, " << tries << " tries\n";
+  }
+}
+
+// Whether the file has the logging option as `on`.
+bool FileHasLogging(bool on) {
+  const std::string line = std::string("ToggleSwitchLogMouseAction_Checked=") + (on ? "TRUE" : "FALSE");
+  return ReadSettings().value_or("").find(line) != std::string::npos;
+}
+
+// Whether the save on change's one-shot timer is still set: a timer that is not
+// there cannot be killed.
+bool ChangeSaveTimerSet() { return KillTimer(fw::Application->Handle(), fw::kChangeSaveTimer) != FALSE; }
+
+// The save on change's pauses, shortened in the ratio of the program's (500 ms to
+// gather, 1 s then doubling after a hold) so that a test waits tenths, not seconds.
+struct ShortChangePauses : ScopedOverride<decltype(fw::ChangeSavePause)> {
+  ShortChangePauses()
+      : ScopedOverride(fw::ChangeSavePause, [](int refusals) { return core::ChangeSavePause(refusals) / 10; }) {}
+};
+
+// The user's change of an option, by the mouse, the keyboard or an accessibility
+// client, is in the file about half a second later, without a close; changes made
+// meanwhile join the same save; and once it went through no timer is left.
+TEST_F(FormStorageTest, AUsersChangeIsInTheFileAtOnceAndChangesMadeMeanwhileMakeOneSave) {
+  struct Case {
+    const char* how;
+    void (*change)(fw::TCustomToggleSwitch& toggle);
+  };
+  const Case cases[] = {
+      {"a click",
+       [](fw::TCustomToggleSwitch& toggle) {
+         SendMessageW(toggle.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+         SendMessageW(toggle.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+       }},
+      {"Space",
+       [](fw::TCustomToggleSwitch& toggle) {
+         SendMessageW(toggle.Handle(), WM_KEYDOWN, VK_SPACE, 0);
+         SendMessageW(toggle.Handle(), WM_KEYUP, VK_SPACE, 0);
+       }},
+      {"an accessibility client", [](fw::TCustomToggleSwitch& toggle) { toggle.DoAccessibleDefaultAction(); }},
+  };
+  // A fifth of the program's pauses: 100 ms to gather the changes.
+  const ScopedOverride<decltype(fw::ChangeSavePause)> pauses(
+      fw::ChangeSavePause, [](int refusals) { return core::ChangeSavePause(refusals) / 5; });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    ProgramFixture program;
+    app::TFrmMain& form = program.Form();
+    form.Show();
+    PumpMessages(50);
+    int flushes = 0;
+    const FileStepFailures counted([&flushes](fw::FileStep step) -> DWORD {
+      flushes += step == fw::FileStep::Flush;
+      return ERROR_SUCCESS;
+    });
+    const ULONGLONG changed = GetTickCount64();
+    c.change(*form.ToggleSwitchLogMouseAction);
+    ASSERT_TRUE(form.ToggleSwitchLogMouseAction->IsOn());
+    PumpMessages(30);
+    c.change(*form.ToggleSwitchLogMouseAction);  // off again, within the delay
+    c.change(*form.ToggleSwitchLogMouseAction);  // and on
+    EXPECT_FALSE(FileHasLogging(true)) << "saved before the delay";
+    PumpMessages(1000, [] { return FileHasLogging(true); });
+    const ULONGLONG took = GetTickCount64() - changed;
+    EXPECT_TRUE(FileHasLogging(true));
+    EXPECT_GE(took, 90u);
+    EXPECT_LT(took, 600u);
+    PumpMessages(250);
+    EXPECT_EQ(flushes, 1) << "the three changes made more than one save";
+    EXPECT_FALSE(form.JvFormStorageMain->ChangeSavePending());
+    EXPECT_FALSE(ChangeSaveTimerSet()) << "a timer is left to wake the program";
+    std::cout << c.how << ": in the file after " << took << " ms (the delay shortened to 100 ms)\n";
+  }
+}
+
+// What code changes, and a move made by another program, is no choice of the
+// user's and makes no save; the end of the user's move of the window does.
+TEST_F(FormStorageTest, OnlyTheUsersChangesAndTheEndOfTheirMoveMakeASave) {
+  const ShortChangePauses pauses;
+  ProgramFixture program;
+  app::TFrmMain& form = program.Form();
+  form.Show();
+  PumpMessages(50);
+  const std::optional<std::string> shown = ReadSettings();
+  form.ToggleSwitchLogMouseAction->SetChecked(true);
+  form.ToggleSwitchKeepApplicationOnTop->SetChecked(true);
+  form.ToggleSwitchKeepApplicationOnTop->SetChecked(false);
+  SetWindowPos(form.Handle(), nullptr, 40, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  PumpMessages(300);
+  EXPECT_EQ(ReadSettings(), shown) << "a change made by code was saved";
+  EXPECT_FALSE(ChangeSaveTimerSet());
+
+  // The modal loop of a move by the title bar ends with WM_EXITSIZEMOVE.
+  SendMessageW(form.Handle(), WM_EXITSIZEMOVE, 0, 0);
+  PumpMessages(1000, [] { return ReadSettings().value_or("").find("NormPos=40,30,") != std::string::npos; });
+  EXPECT_NE(ReadSettings().value_or("").find("NormPos=40,30,"), std::string::npos);
+  EXPECT_TRUE(FileHasLogging(true)) << "what the store holds goes with it";
+}
+
+// Another program holds the file (a scanner reading it; a sync client sharing
+// nothing): the save on change is tried once, never waits for it, and is tried
+// again from a timer, after growing pauses, until it goes through; then nothing is
+// left waking. A read-only file is not tried again.
+TEST_F(FormStorageTest, ASaveOnChangeNeverWaitsForAHeldFileAndIsTriedAgainUntilItGoesThrough) {
+  const ShortChangePauses pauses;
+  struct Case {
+    const char* what;
+    DWORD share;      // of the hold
+    bool readOnly;    // the file marked read-only instead
+  };
+  const Case cases[] = {
+      {"held with read sharing", FILE_SHARE_READ, false},
+      {"held without sharing", 0, false},
+      {"marked read-only", 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramFixture program;
+    app::TFrmMain& form = program.Form();
+    form.Show();
+    PumpMessages(50);
+    int renames = 0;
+    int waits = 0;
+    const FileStepFailures counted([&renames](fw::FileStep step) -> DWORD {
+      renames += step == fw::FileStep::Replace;
+      return ERROR_SUCCESS;
+    });
+    const ScopedOverride<fw::RetryClock> clock(
+        fw::ReplaceRetryClock, {[] { return static_cast<std::uint64_t>(GetTickCount64()); },
+                                [&waits](std::uint32_t) { ++waits; }});
+    if (c.readOnly) {
+      ASSERT_TRUE(SetFileAttributesW(SettingsFilePath().c_str(), FILE_ATTRIBUTE_READONLY));
+      form.ToggleSwitchLogMouseAction->ToggleByUser();
+      PumpMessages(400);
+      EXPECT_FALSE(FileHasLogging(true));
+      EXPECT_EQ(renames, 0);
+      EXPECT_FALSE(ChangeSaveTimerSet()) << "a read-only file is tried again";
+      continue;
+    }
+    {
+      const FileHold hold(SettingsFilePath(), GENERIC_READ, c.share);
+      ASSERT_TRUE(hold.Held());
+      form.ToggleSwitchLogMouseAction->ToggleByUser();
+      PumpMessages(450);  // the first try, 50 ms in, and the retries at 150 and 350 ms
+      EXPECT_FALSE(FileHasLogging(true));
+      EXPECT_TRUE(form.JvFormStorageMain->ChangeSavePending()) << "given up while held";
+    }
+    PumpMessages(2000, [] { return FileHasLogging(true); });  // the next at 750 ms
+    EXPECT_TRUE(FileHasLogging(true)) << "not tried again once the hold ended";
+    EXPECT_EQ(waits, 0) << "the save on change waited for the file";
+    if (c.share != 0) {
+      EXPECT_GE(renames, 3) << "the renames refused while held";
+    }
+    PumpMessages(200);
+    EXPECT_FALSE(ChangeSaveTimerSet()) << "a timer is left to wake the program";
+    EXPECT_TRUE(program.Reports().empty());
+  }
+}
+
+// A hold that a save on change cannot pass (an editor or a log reader sharing
+// reading and writing: the rename and, under Wine, ReplaceFileW are refused) is
+// passed by the close, which writes in place as its last resort; a save on change
+// never does.
+TEST_F(FormStorageTest, AChangeStillUnsavedAtTheCloseIsSavedThereInPlace) {
+  const ShortChangePauses pauses;
+  ProgramFixture program;
+  app::TFrmMain& form = program.Form();
+  form.Show();
+  PumpMessages(50);
+  const FileHold hold(SettingsFilePath(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+  ASSERT_TRUE(hold.Held());
+  int inPlace = 0;
+  const FileStepFailures counted([&inPlace](fw::FileStep step) -> DWORD {
+    inPlace += step == fw::FileStep::WriteInPlace;
+    return ERROR_SUCCESS;
+  });
+  form.ToggleSwitchLogMouseAction->ToggleByUser();
+  PumpMessages(400);
+  EXPECT_FALSE(FileHasLogging(true));
+  EXPECT_EQ(inPlace, 0) << "a save on change wrote in place";
+  FastRetryClock clock;
+  form.Close();
+  EXPECT_TRUE(FileHasLogging(true)) << "the close lost the option";
+  EXPECT_EQ(inPlace, 1);
+  EXPECT_FALSE(ChangeSaveTimerSet());
+  EXPECT_TRUE(program.Reports().empty());
+}
+
+// A forced shutdown sends WM_ENDSESSION without a query; an installer's Restart
+// Manager sends both with ENDSESSION_CLOSEAPP and waits for the program to go; a
+// WM_CLOSE reaching the hidden application window is a close of the program. Each
+// saves an option that code set (no save on change before it); the installer's and
+// the WM_CLOSE end the message loop as a close does, and the hidden window lives on
+// until the program's end.
+TEST_F(FormStorageTest, EveryWayOfEndingTheProgramSavesAndOnlyALogOffLeavesTheLoopRunning) {
+  struct Message {
+    bool toForm;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Message> messages;
+    bool ends;
+  };
+  const Case cases[] = {
+      {"a forced log-off, no query", {{true, WM_ENDSESSION, TRUE, LPARAM(ENDSESSION_LOGOFF)}}, false},
+      {"a forced shutdown, no query", {{true, WM_ENDSESSION, TRUE, 0}}, false},
+      {"an installer, with its query",
+       {{true, WM_QUERYENDSESSION, 0, ENDSESSION_CLOSEAPP}, {true, WM_ENDSESSION, TRUE, ENDSESSION_CLOSEAPP}},
+       true},
+      {"an installer, without a query", {{true, WM_ENDSESSION, TRUE, ENDSESSION_CLOSEAPP}}, true},
+      {"WM_CLOSE at the hidden window", {{false, WM_CLOSE, 0, 0}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramFixture program;
+    app::TFrmMain& form = program.Form();
+    form.Show();
+    PumpMessages(50);
+    form.ToggleSwitchLogMouseAction->SetChecked(true);
+    for (const Message& m : c.messages) {
+      SendMessageW(m.toForm ? form.Handle() : fw::Application->Handle(), m.message, m.wParam, m.lParam);
+    }
+    EXPECT_TRUE(FileHasLogging(true)) << "not saved";
+    EXPECT_EQ(fw::Application->Terminated(), c.ends);
+    EXPECT_TRUE(IsWindow(fw::Application->Handle())) << "the hidden window was destroyed under the form";
+    EXPECT_TRUE(IsWindow(form.Handle()));
+    PumpMessages(50);
+    EXPECT_TRUE(program.Reports().empty());
   }
 }
 

@@ -9,7 +9,9 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <iostream>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -527,6 +529,61 @@ TEST_F(MonitorRebuildTest, AfterARebuildTheMonitorIsDetectedAgainAndSoundsOnlyWh
     PumpMessages(1000, [&] { return !form.HookEventsPending(); });
     EXPECT_TRUE(Shows(form, 1 - MonitorNumberAt(event.pt.x, event.pt.y)));
     EXPECT_EQ(program.Sounds(), c.sounds + 1);
+  }
+  SetCursorPos(100, 100);
+}
+
+// Windows says the display changed (a dock renumbers the monitors, an undock takes
+// one away, a new resolution keeps both): within a second the list of monitors and
+// Memo2 are written anew (over text a user typed), the digit follows the
+// pointer's monitor, and no sound plays, since the pointer did not cross.
+TEST_F(MonitorRebuildTest, ADisplayChangeRewritesBothMemosAndShowsThePointersMonitorSilently) {
+  enum class Change { Renumbered, MonitorGone, SameMonitors };
+  struct Case {
+    const char* what;
+    Change change;
+    POINT pointer;
+    int detectedLines;
+  };
+  const Case cases[] = {
+      {"docked: renumbered", Change::Renumbered, {2500, 500}, 2},
+      {"undocked: the second monitor gone", Change::MonitorGone, {100, 100}, 1},
+      {"a new resolution: the same monitors", Change::SameMonitors, {2500, 500}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetCursorPos(c.pointer.x, c.pointer.y);
+    ProgramFixture program;
+    app::TFrmMain& form = program.Form();
+    const int before = MonitorNumberAt(c.pointer.x, c.pointer.y);
+    ASSERT_TRUE(Shows(form, before));
+    form.MemoDetectedScreen->SetText(L"typed");
+    form.Memo2->SetText(L"stale");
+    std::optional<ReversedEnumeration> reversed;
+    std::optional<ScopedOverride<decltype(fw::EnumerateMonitors)>> primaryOnly;
+    int expected = before;
+    if (c.change == Change::Renumbered) {
+      reversed.emplace();
+      expected = 1 - before;
+    } else if (c.change == Change::MonitorGone) {
+      primaryOnly.emplace(fw::EnumerateMonitors, [] {
+        return std::vector<HMONITOR>{MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY)};
+      });
+      expected = 0;
+    }
+    const ULONGLONG sent = GetTickCount64();
+    SendMessageW(fw::Application->Handle(), WM_DISPLAYCHANGE, 32, MAKELPARAM(3200, 1080));
+    PumpMessages(1000, [&] { return Shows(form, expected); });
+    const ULONGLONG took = GetTickCount64() - sent;
+    EXPECT_TRUE(Shows(form, expected));
+    EXPECT_LT(took, 1000u);
+    EXPECT_EQ(program.Sounds(), 0);
+    const std::vector<std::wstring> detected = form.MemoDetectedScreen->Lines();
+    ASSERT_EQ(detected.size(), static_cast<std::size_t>(c.detectedLines));
+    const std::wstring first = c.change == Change::Renumbered ? L"Monitor 0 : 1280x1024" : L"Monitor 0 : 1920x1080";
+    EXPECT_EQ(detected[0].rfind(first, 0), 0u) << fw::Narrow(detected[0]);
+    EXPECT_EQ(form.Memo2->Lines().size(), 1u + 8u * static_cast<std::size_t>(c.detectedLines));
+    std::cout << c.what << ": shown after " << took << " ms\n";
   }
   SetCursorPos(100, 100);
 }

@@ -191,6 +191,56 @@ TEST_F(HookWatchTest, APointerMovedByAnotherProgramIsShownWhenTheSilenceEnds) {
   EXPECT_EQ(app::HookHandle.Installs(), installs);
 }
 
+// Pushed against the desktop's edge, the hook's point lies past it while the
+// system keeps the cursor on the desktop: at the end of the silence the pointer
+// read is where the clamped point says, which is no move by another program. Only
+// a real move makes the watch look again (one more read of the pointer).
+TEST_F(HookWatchTest, APointPastTheEdgeIsNoMoveByAnotherProgramWhenTheSilenceEnds) {
+  struct Case {
+    const char* what;
+    POINT hook;    // the last event's point
+    POINT cursor;  // where the system keeps the cursor
+    bool moved;
+  };
+  const Case cases[] = {
+      {"at rest inside", {2500, 500}, {2500, 500}, false},
+      {"below the shorter monitor, where the neighbour is nearer", {1925, 1030}, {1925, 1023}, false},
+      {"moved by another program", {2500, 500}, {300, 300}, true},
+  };
+  const ShortWaits waits(Times(300));
+  int restingReads = -1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetCursorPos(2500, 500);
+    ProgramFixture program;
+    app::TFrmMain& form = program.Form();
+    ASSERT_TRUE(Shows(form, right_));
+    int reads = 0;
+    const ScopedOverride<decltype(app::ReadCursorPos)> clipped(app::ReadCursorPos, [&](POINT& p) {
+      ++reads;
+      p = c.cursor;
+      return true;
+    });
+    MSLLHOOKSTRUCT event{};
+    event.pt = c.hook;
+    form.MouseEvent(core::mouse_message::kMove, event);
+    PumpMessages(1000, [&] { return !form.HookEventsPending(); });
+    reads = 0;
+    PumpMessages(800);
+    EXPECT_GT(reads, 0) << "the silence did not end";
+    if (!c.moved) {
+      if (restingReads < 0) restingReads = reads;
+      EXPECT_EQ(reads, restingReads) << "taken for a move by another program";
+      EXPECT_TRUE(Shows(form, right_));
+      EXPECT_EQ(program.Sounds(), 0);
+    } else {
+      EXPECT_GT(reads, restingReads) << "the case shows nothing: a real move is not looked at either";
+      EXPECT_TRUE(Shows(form, left_));
+      EXPECT_EQ(program.Sounds(), 1);
+    }
+  }
+}
+
 // The lock screen, the sign-in screen after a resume, another user's session: the
 // pointer cannot be read, and no look made then shows anything or plays a sound.
 TEST_F(HookWatchTest, ALookThatCannotReadThePointerChangesNothing) {

@@ -202,8 +202,12 @@ TEST_F(IniStorageTest, TheWriteAtDestructionKeepsWhatWasWrittenSinceTheLastSave)
     {
       StoragePtr storage = NewStorage();
       {
+        // Every move refused, the last resorts too: the rename, ReplaceFileW, the write in place.
+        FastRetryClock clock;
         FileStepFailures failing([&](fw::FileStep step) {
-          return c.saveFails && step == fw::FileStep::Replace ? DWORD{ERROR_ACCESS_DENIED} : DWORD{ERROR_SUCCESS};
+          const bool move =
+              step == fw::FileStep::Replace || step == fw::FileStep::ReplaceFile || step == fw::FileStep::WriteInPlace;
+          return c.saveFails && move ? DWORD{ERROR_ACCESS_DENIED} : DWORD{ERROR_SUCCESS};
         });
         storage->BeginUpdate();
         storage->WriteString(L"FrmMain\\NormPos", L"5,6,7,8");

@@ -138,6 +138,41 @@ TEST_F(MainWindowTrackingTest, ADetectionWhileACrossingIsQueuedShowsTheCrossing)
   }
 }
 
+// A hook point past the desktop's edge (pushed against an outer edge, or into the
+// corner below the shorter monitor) counts as on the monitor the pointer was on,
+// where the system keeps the cursor: no flip to the neighbour and back, no sound;
+// the position shows the hook's own point.
+TEST_F(MainWindowTrackingTest, APointPastTheDesktopsEdgeStaysOnThePointersMonitor) {
+  ProgramFixture program;
+  app::TFrmMain& form = program.Form();
+  struct Case {
+    const char* what;
+    POINT from;  // on a monitor
+    POINT past;  // on none
+  };
+  // The corner's point is 5 px from the left monitor and 6 px from the right one.
+  const Case cases[] = {
+      {"below the shorter monitor, from it", {2500, 500}, {1925, 1030}},
+      {"below the shorter monitor, from the taller one", {1800, 1000}, {1925, 1030}},
+      {"past the outer right edge", {3000, 500}, {3210, 500}},
+      {"diagonally past the outer corner", {3100, 1000}, {3215, 1040}},
+      {"past the left edge, at a negative x", {100, 500}, {-7, 500}},
+      {"past the top", {2500, 10}, {2500, -3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Hook(form, mm::kMove, Event(c.from.x, c.from.y));
+    const int monitor = MonitorNumberAt(c.from.x, c.from.y);
+    ASSERT_EQ(form.OldMonitorNum(), monitor);
+    const int sounds = program.Sounds();
+    Hook(form, mm::kMove, Event(c.past.x, c.past.y));
+    EXPECT_EQ(form.OldMonitorNum(), monitor);
+    EXPECT_EQ(form.JvTrayIcon->IconIndex(), monitor);
+    EXPECT_EQ(program.Sounds(), sounds);
+    EXPECT_EQ(form.LabelCurrentMousePosition->Caption(), fw::Widen(core::PositionText(c.past.x, c.past.y)));
+  }
+}
+
 TEST_F(MainWindowTrackingTest, SameMonitorChangesNothing) {
   SetCursorPos(100, 100);
   ProgramFixture program;

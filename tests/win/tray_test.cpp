@@ -13,6 +13,7 @@
 #include "core/text_format.h"
 #include "framework/image_list.h"
 #include "framework/menus.h"
+#include "framework/system.h"
 #include "framework/tray_icon.h"
 #include "support.h"
 
@@ -243,7 +244,7 @@ TEST_F(TrayTest, ARefusalForAnotherReasonIsFinal) {
   EXPECT_EQ(Count(NIM_ADD), 1);
 }
 
-TEST_F(TrayTest, TheIconComesBackAfterAShellRestartAndAnEndOfSessionThatWasCancelled) {
+TEST_F(TrayTest, TheIconComesBackAfterAShellRestartAndStaysThroughAnEndOfSession) {
   ProgramFixture program(Settings::Fresh, Shell::AsSet);
   app::TFrmMain& form = program.Form();
   form.MouseEvent(core::mouse_message::kMove, At(2500, 500));
@@ -256,11 +257,13 @@ TEST_F(TrayTest, TheIconComesBackAfterAShellRestartAndAnEndOfSessionThatWasCance
   EXPECT_EQ(form.JvTrayIcon->ShownIcon(), current);
   EXPECT_EQ(Count(NIM_ADD), 2);
 
-  SendMessageW(form.JvTrayIcon->Handle(), WM_QUERYENDSESSION, 0, 0);
-  EXPECT_FALSE(form.JvTrayIcon->Shown());
-  SendMessageW(form.JvTrayIcon->Handle(), WM_ENDSESSION, FALSE, 0);
+  // Explorer may be ending as well: the icon stays until the process ends.
+  SendMessageW(form.JvTrayIcon->Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+  EXPECT_TRUE(form.JvTrayIcon->Shown());
+  SendMessageW(form.JvTrayIcon->Handle(), WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
   EXPECT_TRUE(form.JvTrayIcon->Shown());
   EXPECT_EQ(form.JvTrayIcon->ShownIcon(), current);
+  EXPECT_EQ(Count(NIM_DELETE), 0);
 }
 
 // Back from a lock, a remote connection or sleep, a shell may have lost the icon
@@ -298,20 +301,82 @@ TEST_F(TrayTest, AfterAnUnlockARemoteConnectionOrSleepTheIconIsPutBackIfTheShell
   }
 }
 
-TEST_F(TrayTest, AnEndOfSessionCancelledWhileItsRemovalWaitsForARetryKeepsTheIcon) {
+// Whatever the end of a session brings, to either window, nothing calls into the
+// shell, which may be ending itself and could keep Windows waiting for the answer.
+TEST_F(TrayTest, NothingAtTheEndOfASessionCallsTheShell) {
   ProgramFixture program(Settings::Fresh, Shell::AsSet);
   app::TFrmMain& form = program.Form();
-  form.JvTrayIcon->SetRetryInterval(20);
-  PumpMessages(0);
-  removalRefusals_ = 1;  // timed out: the shell still has the icon, so a change works
-  SendMessageW(form.JvTrayIcon->Handle(), WM_QUERYENDSESSION, 0, 0);
-  ASSERT_TRUE(form.JvTrayIcon->Shown()) << "the removal waits for its retry";
-  const int removals = Count(NIM_DELETE);
-  SendMessageW(form.JvTrayIcon->Handle(), WM_ENDSESSION, FALSE, 0);
-  PumpMessages(300);
-  EXPECT_EQ(Count(NIM_DELETE), removals) << "the cancelled ending's removal is not retried";
-  EXPECT_TRUE(form.JvTrayIcon->Shown());
-  EXPECT_EQ(calls_.back().message, static_cast<DWORD>(NIM_SETVERSION)) << "set up again, through a change";
+  form.Show();
+  PumpMessages(50);
+  ASSERT_TRUE(form.JvTrayIcon->Shown());
+  struct Message {
+    const char* what;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+  };
+  const Message messages[] = {
+      {"query of a log-off", WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF},
+      {"log-off cancelled", WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF},
+      {"query of a shutdown", WM_QUERYENDSESSION, 0, 0},
+      {"the session ends", WM_ENDSESSION, TRUE, 0},
+  };
+  for (const HWND window : {fw::Application->Handle(), form.Handle()}) {
+    for (const Message& m : messages) {
+      SCOPED_TRACE(testing::Message() << m.what << (window == form.Handle() ? " at the form" : " at the icon"));
+      const std::size_t before = calls_.size();
+      SendMessageW(window, m.message, m.wParam, m.lParam);
+      PumpMessages(50);
+      EXPECT_EQ(calls_.size(), before) << "the shell was asked";
+      EXPECT_TRUE(form.JvTrayIcon->Shown());
+    }
+  }
+  EXPECT_FALSE(fw::Application->Terminated()) << "a log-off ends the process, not the program's loop";
+}
+
+// Run as administrator, the icon's window still hears Explorer's TaskbarCreated:
+// the window's own message filter lets it through, or the process's on Vista.
+TEST_F(TrayTest, TaskbarCreatedIsLetThroughTheFilterOfLowerIntegrityLevels) {
+  struct Call {
+    HWND window;
+    UINT message;
+    DWORD action;
+  };
+  static std::vector<Call> calls;
+  static BOOL(WINAPI * const forWindow)(HWND, UINT, DWORD, PCHANGEFILTERSTRUCT) =
+      [](HWND window, UINT message, DWORD action, PCHANGEFILTERSTRUCT) -> BOOL {
+    calls.push_back({window, message, action});
+    return TRUE;
+  };
+  static BOOL(WINAPI * const forProcess)(UINT, DWORD) = [](UINT message, DWORD flag) -> BOOL {
+    calls.push_back({nullptr, message, flag});
+    return TRUE;
+  };
+  struct Case {
+    const char* system;
+    fw::MessageFilters filters;
+    bool byWindow;
+  };
+  const Case cases[] = {
+      {"Windows 7 and later", {forWindow, forProcess}, true},
+      {"Vista", {nullptr, forProcess}, false},
+  };
+  const UINT taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.system);
+    calls.clear();
+    const ScopedOverride<decltype(fw::SystemMessageFilters)> filters(fw::SystemMessageFilters,
+                                                                      [&c] { return c.filters; });
+    ProgramFixture program(Settings::Fresh, Shell::AsSet);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].message, taskbarCreated);
+    if (c.byWindow) {
+      EXPECT_EQ(calls[0].window, fw::Application->Handle()) << "the window the shell's broadcast reaches";
+      EXPECT_EQ(calls[0].action, static_cast<DWORD>(MSGFLT_ALLOW));
+    } else {
+      EXPECT_EQ(calls[0].action, static_cast<DWORD>(MSGFLT_ADD));
+    }
+  }
 }
 
 // Another user of the application's window, whose handler comes after the icon's:
@@ -352,10 +417,9 @@ TEST_F(TrayTest, TheShellsBroadcastsStillReachTheApplicationWindowsOtherHandlers
     bool shownAfter;
     LRESULT answer;
   };
-  // In this order: the removal at the query is what the cancelled ending undoes.
   const Broadcast broadcasts[] = {
       {"TaskbarCreated", RegisterWindowMessageW(L"TaskbarCreated"), 0, true, 0},
-      {"WM_QUERYENDSESSION", WM_QUERYENDSESSION, 0, false, TRUE},
+      {"WM_QUERYENDSESSION", WM_QUERYENDSESSION, 0, true, TRUE},
       {"WM_ENDSESSION, cancelled", WM_ENDSESSION, FALSE, true, 0},
   };
   for (const Broadcast& broadcast : broadcasts) {
@@ -440,6 +504,7 @@ TEST_F(TrayTest, MinimisingHidesToTheTrayAndADoubleClickRestoresWithoutAMenu) {
   EXPECT_TRUE(menus_.empty()) << "a double click never opens the menu";
   EXPECT_TRUE(IsWindowVisible(form.Handle()));
   EXPECT_FALSE(IsIconic(form.Handle()));
+  EXPECT_FALSE(IsWindowVisible(fw::Application->Handle())) << "the application's helper window was shown";
 }
 
 TEST_F(TrayTest, TheMenuRestoresAndQuitsThroughItsActions) {
@@ -449,10 +514,14 @@ TEST_F(TrayTest, TheMenuRestoresAndQuitsThroughItsActions) {
   PumpMessages(50);
   SendMessageW(form.Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
   ASSERT_FALSE(IsWindowVisible(form.Handle()));
-  choice_ = 0;  // "Restaure l'application"
-  Callback(*form.JvTrayIcon, WM_CONTEXTMENU);
-  EXPECT_TRUE(IsWindowVisible(form.Handle()));
-  EXPECT_FALSE(IsIconic(form.Handle()));
+  // Twice: the helper window came up from the first restore on.
+  for (int restore = 0; restore < 2; ++restore) {
+    choice_ = 0;  // "Restaure l'application"
+    Callback(*form.JvTrayIcon, WM_CONTEXTMENU);
+    EXPECT_TRUE(IsWindowVisible(form.Handle()));
+    EXPECT_FALSE(IsIconic(form.Handle()));
+    EXPECT_FALSE(IsWindowVisible(fw::Application->Handle())) << "the application's helper window was shown";
+  }
 
   SendMessageW(form.Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
   choice_ = 2;  // "Quitter", from the hidden state
