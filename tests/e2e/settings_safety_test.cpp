@@ -264,7 +264,9 @@ TEST(SettingsSafety, WhatAnotherProgramWritesWhileTheProgramExitsStays) {
 
 // Another program holds the file from before an option is changed until after
 // the close: a scanner with read sharing for 0.8 s, an editor or a log reader with
-// reading and writing shared, or a holder sharing everything, each for 3 s. Windows
+// reading and writing shared, or a holder sharing everything, each until the program
+// has ended (at most 10 s, so that a loaded machine's slow exit still ends inside the
+// hold; the close itself takes about 2 s). Windows
 // refuses a rename over a file anyone holds, so the save on change cannot pass;
 // the close's save retries the rename, then tries ReplaceFileW, then writes in
 // place, and ends within its two seconds. The option changed in this run is kept.
@@ -277,8 +279,8 @@ TEST(SettingsSafety, AFileHeldByAnotherProgramAcrossTheCloseStillGetsTheChangedO
   };
   const Hold holds[] = {
       {"read sharing, 0.8 s", GENERIC_READ, FILE_SHARE_READ, 800, false},
-      {"read and write sharing, 3 s", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, 3000, true},
-      {"every sharing, 3 s", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 3000, true},
+      {"read and write sharing", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, 10000, true},
+      {"every sharing", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 10000, true},
   };
   for (const Hold& h : holds) {
     SCOPED_TRACE(h.what);

@@ -422,8 +422,11 @@ TEST_F(FormStorageTest, TheQueryAndTheEndOfTheSessionTogetherStayWithinFiveSecon
     EXPECT_GE(query, 2000u - core::kLastResortReserveMilliseconds + slowFlush)
         << "the save at the query gave up early";
     EXPECT_GT(tries, triesAtQuery) << "no try when the session ended";
-    EXPECT_GE(end, std::min<std::uint64_t>(2000, 4500 - query) - core::kLastResortReserveMilliseconds)
-        << "the last try gave up early";
+    // What the end of the session had left; on a loaded machine the query alone may
+    // have used nearly all of the 4.5 s.
+    const std::int64_t left = std::min<std::int64_t>(2000, 4500 - static_cast<std::int64_t>(query)) -
+                              static_cast<std::int64_t>(core::kLastResortReserveMilliseconds);
+    EXPECT_GE(static_cast<std::int64_t>(end), std::max<std::int64_t>(left, 0)) << "the last try gave up early";
     EXPECT_LT(query + end, 5000u) << "past Windows' patience";
     EXPECT_EQ(ReadSettings(), shown);
     PumpMessages(50);
