@@ -19,7 +19,8 @@ MonitorVerdict JudgeSighting(const MonitorSighting& last, const MonitorSighting&
   verdict.show = seen.number != last.number || !sameMonitor;
   const bool unheard =
       cause == DetectionCause::Start || cause == DetectionCause::HookReinstalled || cause == DetectionCause::Resumed;
-  verdict.sound = verdict.show && !sameMonitor && soundOn && !unheard;
+  verdict.crossed = verdict.show && !sameMonitor && !unheard;
+  verdict.sound = verdict.crossed && soundOn;
   return verdict;
 }
 
@@ -51,6 +52,7 @@ SightingsOutcome JudgeSightings(const MonitorSighting& last, std::span<const Mon
     shown = sighting;
     outcome.show = sighting;
     outcome.sounds += verdict.sound ? 1 : 0;
+    outcome.crossed = outcome.crossed || verdict.crossed;
   }
   return outcome;
 }
