@@ -9,7 +9,9 @@ std::string PlateText(std::int32_t monitorNumber) { return std::to_string(std::i
 
 std::string TrayTooltip(std::int32_t monitorNumber) {
   // "é" in UTF-8.
-  return "Dorvane - \xC3\xA9" "cran " + PlateText(monitorNumber);
+  return "Dorvane - \xC3\xA9"
+         "cran " +
+         PlateText(monitorNumber);
 }
 
 std::int32_t PlateSide(std::uint32_t dpi, const Rect& monitor) {

@@ -32,13 +32,13 @@ Rect PlateBounds(std::uint32_t dpi, const Rect& monitor, const Rect& workArea);
 
 // SHQueryUserNotificationState's answers (QUERY_USER_NOTIFICATION_STATE).
 enum class NotificationState : int {
-  NotPresent = 1,           // QUNS_NOT_PRESENT: a full-screen program or a locked machine
-  Busy = 2,                 // QUNS_BUSY: a full-screen application
+  NotPresent = 1,            // QUNS_NOT_PRESENT: a full-screen program or a locked machine
+  Busy = 2,                  // QUNS_BUSY: a full-screen application
   RunningD3dFullScreen = 3,  // QUNS_RUNNING_D3D_FULL_SCREEN
-  PresentationMode = 4,     // QUNS_PRESENTATION_MODE
+  PresentationMode = 4,      // QUNS_PRESENTATION_MODE
   AcceptsNotifications = 5,  // QUNS_ACCEPTS_NOTIFICATIONS
-  QuietTime = 6,            // QUNS_QUIET_TIME
-  App = 7,                  // QUNS_APP
+  QuietTime = 6,             // QUNS_QUIET_TIME
+  App = 7,                   // QUNS_APP
 };
 
 // The foreground window as far as the quiet rules care.

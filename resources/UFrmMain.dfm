@@ -242,6 +242,13 @@ object FrmMain: TFrmMain
     object N1: TMenuItem
       Caption = '-'
     end
+    object MenuItemShowScreenReached: TMenuItem
+      AutoCheck = True
+      Caption = 'Afficher l'#39#233'cran atteint'
+    end
+    object N2: TMenuItem
+      Caption = '-'
+    end
     object ActionClose1: TMenuItem
       Action = ActionClose
     end
@@ -260,6 +267,7 @@ object FrmMain: TFrmMain
     StoredProps.Strings = (
       'ToggleSwitchMakeSoundOnScreenChange.Checked'
       'ToggleSwitchLogMouseAction.Checked'
-      'ToggleSwitchKeepApplicationOnTop.Checked')
+      'ToggleSwitchKeepApplicationOnTop.Checked'
+      'MenuItemShowScreenReached.Checked')
   end
 end
