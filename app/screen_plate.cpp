@@ -49,8 +49,7 @@ std::function<std::optional<core::NotificationState>()> ReadNotificationState =
     []() -> std::optional<core::NotificationState> {
   using QueryFn = HRESULT(WINAPI*)(int*);
   // From Vista on; looked up so that the program still starts where it is missing.
-  static const auto query =
-      fw::SystemProc<QueryFn>(fw::SystemLibrary(L"shell32.dll"), "SHQueryUserNotificationState");
+  static const auto query = fw::SystemProc<QueryFn>(fw::SystemLibrary(L"shell32.dll"), "SHQueryUserNotificationState");
   int state = 0;
   if (query == nullptr || FAILED(query(&state))) return std::nullopt;
   return static_cast<core::NotificationState>(state);
@@ -125,8 +124,7 @@ bool ScreenPlate::Show(HMONITOR monitor, std::int32_t monitorNumber) {
   MONITORINFO info{};
   info.cbSize = sizeof info;
   if (!GetMonitorInfoW(monitor, &info)) return false;
-  const core::Rect bounds =
-      core::PlateBounds(ReadMonitorDensity(monitor), ToRect(info.rcMonitor), ToRect(info.rcWork));
+  const core::Rect bounds = core::PlateBounds(ReadMonitorDensity(monitor), ToRect(info.rcMonitor), ToRect(info.rcWork));
   if (bounds.Width() <= 0 || !EnsureWindow()) return false;
   HWND window = window_.get();
   const bool replacing = Showing();
@@ -143,7 +141,8 @@ bool ScreenPlate::Show(HMONITOR monitor, std::int32_t monitorNumber) {
   InvalidateRect(window, nullptr, FALSE);
   if (!replacing) ShowWindow(window, SW_SHOWNOACTIVATE);
   shownAt_ = GetTickCount64();
-  timer_ = SetTimer(window, kStepTimer, std::max<UINT>(core::PlateNextChangeMs(0, times_, animations_), 1), nullptr) != 0;
+  timer_ =
+      SetTimer(window, kStepTimer, std::max<UINT>(core::PlateNextChangeMs(0, times_, animations_), 1), nullptr) != 0;
   if (!timer_) Hide();  // without its timer it would never go
   return timer_;
 }
@@ -173,9 +172,8 @@ void ScreenPlate::Step() {
 void ScreenPlate::ChooseFont(int side) {
   if (font_ && side == fontSide_) return;
   // Two digits fit in the plate's width at this height.
-  font_.reset(CreateFontW(-(side * 11 / 20), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                          OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS,
-                          L"Segoe UI"));
+  font_.reset(CreateFontW(-(side * 13 / 20), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                          CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Segoe UI"));
   fontSide_ = side;
 }
 
