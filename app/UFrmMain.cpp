@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/UDmMain.h"
+#include "app/start_with_windows.h"
 #include "core/screen_plate.h"
 #include "core/text_format.h"
 #include "framework/com_apartment.h"
@@ -147,6 +148,7 @@ void TFrmMain::LoadParts() {
   N1 = &FindRequired<fw::TMenuItem>(*this, L"N1");
   Restaurelapplication1 = &FindRequired<fw::TMenuItem>(*this, L"Restaurelapplication1");
   MenuItemShowScreenReached = &FindRequired<fw::TMenuItem>(*this, L"MenuItemShowScreenReached");
+  MenuItemStartWithWindows = &FindRequired<fw::TMenuItem>(*this, L"MenuItemStartWithWindows");
   N2 = &FindRequired<fw::TMenuItem>(*this, L"N2");
   JvFormStorageMain = &FindRequired<fw::TJvFormStorage>(*this, L"JvFormStorageMain");
 }
@@ -168,6 +170,8 @@ fw::TNotifyEvent TFrmMain::FindNotifyHandler(std::string_view name) {
       {"ActionCloseExecute", &TFrmMain::ActionCloseExecute},
       {"JvTrayIconDblClick", &TFrmMain::JvTrayIconDblClick},
       {"ActionRestoreExecute", &TFrmMain::ActionRestoreExecute},
+      {"PopupMenuTrayIconPopup", &TFrmMain::PopupMenuTrayIconPopup},
+      {"MenuItemStartWithWindowsClick", &TFrmMain::MenuItemStartWithWindowsClick},
   };
   for (const auto& entry : handlers) {
     if (entry.first == name)
@@ -240,6 +244,15 @@ void TFrmMain::ActionCloseExecute(fw::TComponent*) { Close(); }
 void TFrmMain::JvTrayIconDblClick(fw::TComponent*) { RestoreApplication(); }
 
 void TFrmMain::ActionRestoreExecute(fw::TComponent*) { RestoreApplication(); }
+
+void TFrmMain::PopupMenuTrayIconPopup(fw::TComponent*) {
+  const core::StartItem item = CurrentStartItem();
+  MenuItemStartWithWindows->SetChecked(item.checked);
+  MenuItemStartWithWindows->SetEnabled(item.enabled);
+  MenuItemStartWithWindows->SetCaption(fw::Widen(item.caption));
+}
+
+void TFrmMain::MenuItemStartWithWindowsClick(fw::TComponent*) { ChooseStartWithWindows(); }
 
 void TFrmMain::RestoreApplication() {
   Show();

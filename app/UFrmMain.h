@@ -67,6 +67,7 @@ class TFrmMain : public fw::TForm, private fw::EventBinder {
   fw::TMenuItem* N1;
   fw::TMenuItem* Restaurelapplication1;
   fw::TMenuItem* MenuItemShowScreenReached;
+  fw::TMenuItem* MenuItemStartWithWindows;
   fw::TMenuItem* N2;
   fw::TJvFormStorage* JvFormStorageMain;
 
@@ -77,6 +78,9 @@ class TFrmMain : public fw::TForm, private fw::EventBinder {
   void ActionCloseExecute(fw::TComponent* sender);
   void JvTrayIconDblClick(fw::TComponent* sender);
   void ActionRestoreExecute(fw::TComponent* sender);
+  // The start-with-Windows item shows the registry as it is at each opening.
+  void PopupMenuTrayIconPopup(fw::TComponent* sender);
+  void MenuItemStartWithWindowsClick(fw::TComponent* sender);
 
   // One event of the low-level mouse hook, after it has been passed on. Runs on the
   // hook's own thread (tests call it from theirs) while the desktop's mouse waits:

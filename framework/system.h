@@ -39,6 +39,9 @@ Fn SystemProc(HMODULE module, const char* name) {
   return module != nullptr ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
 }
 
+// Throws std::runtime_error with the system's text for `error`.
+[[noreturn]] void ThrowSystemError(DWORD error);
+
 // Creates the folder and its missing parents, after checking that the path can be
 // made full, lies on a drive that is there and, before Windows 10, is short
 // enough (a folder that is there needs no drive check); a failed check throws

@@ -235,6 +235,7 @@ object FrmMain: TFrmMain
     end
   end
   object PopupMenuTrayIcon: TPopupMenu
+    OnPopup = PopupMenuTrayIconPopup
     object Restaurelapplication1: TMenuItem
       Action = ActionRestore
       Default = True
@@ -245,6 +246,10 @@ object FrmMain: TFrmMain
     object MenuItemShowScreenReached: TMenuItem
       AutoCheck = True
       Caption = 'Afficher l'#39#233'cran atteint'
+    end
+    object MenuItemStartWithWindows: TMenuItem
+      Caption = 'D'#233'marrer avec Windows'
+      OnClick = MenuItemStartWithWindowsClick
     end
     object N2: TMenuItem
       Caption = '-'

@@ -873,6 +873,9 @@ int ScreenPlate() {
     PumpMessages(5000, [&] { return !plate.Showing(); });
     PumpMessages(0);
   };
+  // As row 8: from 3.5 s after the last input, when the watchdog has timed the
+  // hook's silence once, as it does after any input.
+  PumpMessages(3500);
   IdleFigures before;
   before += Idle(quick ? 2000 : 8000);
 
@@ -955,7 +958,7 @@ int ScreenPlate() {
   app::ScreenPlateTimes = core::PlateTimes{};
 
   // The rest after the plates: nothing left to wake the program.
-  PumpMessages(500);
+  PumpMessages(3500);
   IdleFigures after;
   after += Idle(quick ? 2000 : 8000);
   const double rateBefore = before.messages / before.seconds;

@@ -34,7 +34,8 @@ std::vector<HWND> Plates(DWORD processId) {
 }
 
 // Opens the tray menu and chooses "Afficher l'écran atteint": from no selection,
-// up wraps round to "Quitter", and once more, past the separator, to it.
+// up wraps round to "Quitter", then, past the separator, to "Démarrer avec
+// Windows", then to it.
 bool ToggleThePlateItem() {
   if (!WaitFor(5000, [] { return TrayIcons().size() == 1; })) return false;
   ClickWindow(TrayIcons()[0]);
@@ -43,6 +44,7 @@ bool ToggleThePlateItem() {
     return menu != nullptr && IsWindowVisible(menu);
   });
   if (!opened) return false;
+  PressKey(VK_UP);
   PressKey(VK_UP);
   PressKey(VK_UP);
   PressKey(VK_RETURN);
