@@ -87,9 +87,9 @@ std::function<HKEY()> MachineRegistryRoot = [] { return HKEY_LOCAL_MACHINE; };
 std::function<LONG(const std::wstring&, const std::optional<std::wstring>&)> ChangeRunValue =
     [](const std::wstring& name, const std::optional<std::wstring>& command) -> LONG {
   HKEY opened = nullptr;
-  const LONG open = command ? RegCreateKeyExW(UserRegistryRoot(), kRunKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                                              &opened, nullptr)
-                            : RegOpenKeyExW(UserRegistryRoot(), kRunKey, 0, KEY_SET_VALUE, &opened);
+  const LONG open =
+      command ? RegCreateKeyExW(UserRegistryRoot(), kRunKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &opened, nullptr)
+              : RegOpenKeyExW(UserRegistryRoot(), kRunKey, 0, KEY_SET_VALUE, &opened);
   if (open == ERROR_FILE_NOT_FOUND && !command) return ERROR_SUCCESS;  // no key, no value to delete
   if (open != ERROR_SUCCESS) return open;
   const fw::UniqueRegistryKey key(opened);

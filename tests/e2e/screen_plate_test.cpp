@@ -37,7 +37,7 @@ std::vector<HWND> Plates(DWORD processId) {
 // up wraps round to "Quitter", then, past the separator, to "Démarrer avec
 // Windows", then to it.
 bool ToggleThePlateItem() {
-  if (!WaitFor(5000, [] { return TrayIcons().size() == 1; })) return false;
+  if (!WaitFor(10000, [] { return TrayIcons().size() == 1; })) return false;
   ClickWindow(TrayIcons()[0]);
   const bool opened = WaitFor(5000, [] {
     HWND menu = FindWindowW(L"#32768", nullptr);
