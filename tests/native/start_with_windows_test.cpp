@@ -17,6 +17,7 @@ TEST(RunCommand, TheProgramWindowsWouldStartForEachFormOfCommand) {
       "C:\\Program Files\\Dorvane\\Dorvane.exe",
       "C:\\Program.exe",  // what an unquoted path with blanks starts first, when it is there
       "C:\\Other Tools\\Dorvane.exe",
+      "C:\\PROGRA~1\\Dorvane\\Dorvane.exe",  // the short name of the second one
   };
   const auto exists = [&](const std::string& path) { return files.count(path) > 0; };
   using O = std::optional<std::string>;
@@ -37,6 +38,10 @@ TEST(RunCommand, TheProgramWindowsWouldStartForEachFormOfCommand) {
       {"unquoted with blanks, the prefixes absent", "C:\\Other Tools\\Dorvane.exe /tray",
        "C:\\Other Tools\\Dorvane.exe"},
       {"unquoted, nothing there: the whole command", "D:\\gone\\Dorvane.exe", "D:\\gone\\Dorvane.exe"},
+      {"a UNC path", "\"\\\\server\\share\\Dorvane.exe\" /tray", "\\\\server\\share\\Dorvane.exe"},
+      {"a long-path form", "\"\\\\?\\C:\\Tools\\Dorvane.exe\" /tray", "\\\\?\\C:\\Tools\\Dorvane.exe"},
+      // A short name is taken as written; Windows makes it long before the comparison.
+      {"a short name, unquoted", "C:\\PROGRA~1\\Dorvane\\Dorvane.exe /tray", "C:\\PROGRA~1\\Dorvane\\Dorvane.exe"},
       {"an unclosed quote", "\"C:\\Tools\\Dorvane.exe /tray", std::nullopt},
       {"empty quotes", "\"\" /tray", std::nullopt},
       {"empty", "", std::nullopt},

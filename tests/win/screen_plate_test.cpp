@@ -213,6 +213,7 @@ TEST_F(ScreenPlateTest, AClickOnThePlateReachesTheWindowBeneath) {
   EXPECT_EQ(clicks, 1) << "the click did not reach the window beneath";
   EXPECT_TRUE(IsWindowVisible(window));
   EXPECT_NE(GetForegroundWindow(), window);
+  EXPECT_TRUE(TimerLeft(window)) << "the probe of the other tests finds no timer even where one runs";
   form.Plate().Hide();
   EXPECT_FALSE(TimerLeft(window));
 }
@@ -332,12 +333,15 @@ TEST_F(ScreenPlateTest, AThousandPlatesLeaveTheGdiAndUserCountsWhereTheFirstLeft
   const ScopedOverride<core::PlateTimes> quick(app::ScreenPlateTimes, core::PlateTimes{0, 0, 1});
   const HMONITOR monitors[2] = {MonitorAtPoint(500, 500), MonitorAtPoint(2500, 500)};
   HANDLE process = GetCurrentProcess();
-  // Each plate on the other monitor at another density, so its font is made anew; one
-  // in fifty is left to go by its timer, the others are replaced while they show.
+  // Every tenth plate on the other monitor at another density, so its font is made
+  // anew; one in fifty is left to go by its timer, the others are replaced while
+  // they show, as a hand crossing back and forth replaces them. (Moving and resizing
+  // the window costs Wine a few milliseconds each time, hence not at every plate.)
   const auto plates = [&](int count) {
     for (int i = 0; i < count; ++i) {
-      density_ = i % 2 == 0 ? 96 : 144;
-      plate.Show(monitors[i % 2], i % 16);
+      const int side = (i / 10) % 2;
+      density_ = side == 0 ? 96 : 144;
+      plate.Show(monitors[side], i % 16);
       UpdateWindow(plate.Handle());  // drawn, with what its drawing makes and frees
       if (i % 50 == 49) WaitUntilGone(plate, 1000);
     }
