@@ -45,9 +45,8 @@ class TApplication : public TComponent {
   // it is placed as for its first showing (PlaceHidden), then given Minimize, whose
   // listener (the tray icon) keeps it hidden; without a listener it shows minimised.
   void ShowMainForm();
-  // Whether the start-up show command asked for a minimised start; read once, by
-  // Initialize.
-  // A start in the tray: a minimised show command or the tray argument.
+  // Whether the start asks for the tray alone: a minimised show command or the tray
+  // argument on the command line; read once, by Initialize.
   bool StartsMinimized() const { return startsMinimized_; }
   void Terminate();
   bool Terminated() const { return terminated_; }
