@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "app/UDmMain.h"
+#include "app/start_with_windows.h"
+#include "core/screen_plate.h"
 #include "core/text_format.h"
 #include "framework/com_apartment.h"
 #include "framework/screen.h"
@@ -178,6 +180,9 @@ void TFrmMain::LoadParts() {
   ActionRestore = &FindRequired<fw::TAction>(*this, L"ActionRestore");
   N1 = &FindRequired<fw::TMenuItem>(*this, L"N1");
   Restaurelapplication1 = &FindRequired<fw::TMenuItem>(*this, L"Restaurelapplication1");
+  MenuItemShowScreenReached = &FindRequired<fw::TMenuItem>(*this, L"MenuItemShowScreenReached");
+  MenuItemStartWithWindows = &FindRequired<fw::TMenuItem>(*this, L"MenuItemStartWithWindows");
+  N2 = &FindRequired<fw::TMenuItem>(*this, L"N2");
   JvFormStorageMain = &FindRequired<fw::TJvFormStorage>(*this, L"JvFormStorageMain");
 }
 
@@ -198,6 +203,8 @@ fw::TNotifyEvent TFrmMain::FindNotifyHandler(std::string_view name) {
       {"ActionCloseExecute", &TFrmMain::ActionCloseExecute},
       {"JvTrayIconDblClick", &TFrmMain::JvTrayIconDblClick},
       {"ActionRestoreExecute", &TFrmMain::ActionRestoreExecute},
+      {"PopupMenuTrayIconPopup", &TFrmMain::PopupMenuTrayIconPopup},
+      {"MenuItemStartWithWindowsClick", &TFrmMain::MenuItemStartWithWindowsClick},
   };
   for (const auto& entry : handlers) {
     if (entry.first == name)
@@ -271,6 +278,15 @@ void TFrmMain::JvTrayIconDblClick(fw::TComponent*) { RestoreApplication(); }
 
 void TFrmMain::ActionRestoreExecute(fw::TComponent*) { RestoreApplication(); }
 
+void TFrmMain::PopupMenuTrayIconPopup(fw::TComponent*) {
+  const core::StartItem item = CurrentStartItem();
+  MenuItemStartWithWindows->SetChecked(item.checked);
+  MenuItemStartWithWindows->SetEnabled(item.enabled);
+  MenuItemStartWithWindows->SetCaption(fw::Widen(item.caption));
+}
+
+void TFrmMain::MenuItemStartWithWindowsClick(fw::TComponent*) { ChooseStartWithWindows(); }
+
 void TFrmMain::RestoreApplication() {
   Show();
   fw::Application->Restore();
@@ -335,7 +351,7 @@ std::optional<POINT> TFrmMain::DetectCurrentMonitor(core::DetectionCause cause) 
     const core::MonitorSighting seen = SightingAt(*point);
     const core::MonitorVerdict verdict =
         core::JudgeSighting(LastSighting(), seen, cause, ToggleSwitchMakeSoundOnScreenChange->IsOn());
-    if (verdict.show) ShowMonitorChange(seen, verdict.sound ? 1 : 0);
+    if (verdict.show) ShowMonitorChange(seen, verdict.sound ? 1 : 0, verdict.crossed);
   }
   // Only now what the hook handed over. Inside the hook the cursor is still where
   // it was before the event, so the position just read may be older than a
@@ -347,10 +363,14 @@ std::optional<POINT> TFrmMain::DetectCurrentMonitor(core::DetectionCause cause) 
   return point;
 }
 
-void TFrmMain::ShowMonitorChange(const core::MonitorSighting& shown, int sounds) {
+void TFrmMain::ShowMonitorChange(const core::MonitorSighting& shown, int sounds, bool crossed) {
   FOldMonitorNum = shown.number;
   oldMonitorIdentity_ = shown.monitor;
-  JvTrayIcon->SetIconIndex(shown.number);
+  // The plate first: the tray's change below may wait on the shell.
+  if (crossed && MenuItemShowScreenReached->Checked()) {
+    plate_.Show(reinterpret_cast<HMONITOR>(shown.monitor.handle), shown.number);
+  }
+  JvTrayIcon->Change(shown.number, fw::Widen(core::TrayTooltip(shown.number)));
   for (int i = 0; i < sounds; ++i) PlayScreenChangeSound();
   // The blocks cover the monitors counted before the lookup; a list rebuilt
   // shorter in between only has blocks for the monitors it still holds.
@@ -392,7 +412,7 @@ void TFrmMain::ApplyHookEvents() {
   }
   const core::SightingsOutcome outcome = core::JudgeSightings(
       LastSighting(), sightings, core::DetectionCause::PointerSeen, ToggleSwitchMakeSoundOnScreenChange->IsOn());
-  if (outcome.show) ShowMonitorChange(*outcome.show, outcome.sounds);
+  if (outcome.show) ShowMonitorChange(*outcome.show, outcome.sounds, outcome.crossed);
   // Reading the selection is cheap, changing it is not.
   const bool lastLineSelected = ListBoxLogAction->ItemIndex() == ListBoxLogAction->Count() - 1;
   if (core::LogSelectionMoves(logging, !lines.empty(), arrived, lastLineSelected)) {

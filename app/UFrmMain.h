@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/hook_watch.h"
+#include "app/screen_plate.h"
 #include "components/Ostrel.Components.TitledPanel.h"
 #include "components/Ostrel.Components.ToggleSwitch.h"
 #include "core/bounded_queue.h"
@@ -65,6 +66,9 @@ class TFrmMain : public fw::TForm, private fw::EventBinder {
   fw::TAction* ActionRestore;
   fw::TMenuItem* N1;
   fw::TMenuItem* Restaurelapplication1;
+  fw::TMenuItem* MenuItemShowScreenReached;
+  fw::TMenuItem* MenuItemStartWithWindows;
+  fw::TMenuItem* N2;
   fw::TJvFormStorage* JvFormStorageMain;
 
   void FormCreate(fw::TComponent* sender);
@@ -74,6 +78,9 @@ class TFrmMain : public fw::TForm, private fw::EventBinder {
   void ActionCloseExecute(fw::TComponent* sender);
   void JvTrayIconDblClick(fw::TComponent* sender);
   void ActionRestoreExecute(fw::TComponent* sender);
+  // The start-with-Windows item shows the registry as it is at each opening.
+  void PopupMenuTrayIconPopup(fw::TComponent* sender);
+  void MenuItemStartWithWindowsClick(fw::TComponent* sender);
 
   // One event of the low-level mouse hook, after it has been passed on. Runs on the
   // hook's own thread (tests call it from theirs) while the desktop's mouse waits:
@@ -101,6 +108,8 @@ class TFrmMain : public fw::TForm, private fw::EventBinder {
 
   // How the hook is watched (core::HookWatchdog decides).
   HookWatch& Watch() { return watch_; }
+  // The plate that shows the monitor entered, while MenuItemShowScreenReached is checked.
+  ScreenPlate& Plate() { return plate_; }
   // Names of the main window's properties that tell another process (the tests)
   // the hook's handle and how many times a hook was installed.
   static const wchar_t* const kHookProperty;
@@ -131,9 +140,10 @@ class TFrmMain : public fw::TForm, private fw::EventBinder {
   // latest hook event has the last word. The position read; none when it could not
   // be read, and then nothing new is shown but what the hook handed over.
   std::optional<POINT> DetectCurrentMonitor(core::DetectionCause cause);
-  // What a change of monitor shows: the tray digit, the sounds owed, and the
+  // What a change of monitor shows: the screen plate for a crossing the user made
+  // (when asked for), the tray digit and its tooltip, the sounds owed, and the
   // monitor information for the monitors counted before the lookup.
-  void ShowMonitorChange(const core::MonitorSighting& shown, int sounds);
+  void ShowMonitorChange(const core::MonitorSighting& shown, int sounds, bool crossed);
   void ShowPosition(POINT point);
   // The point of the hook's last event, as shown; and as the detection took it,
   // clamped onto the desktop, where the system keeps the cursor.
@@ -201,6 +211,7 @@ class TFrmMain : public fw::TForm, private fw::EventBinder {
       [this] { ReinstallHook(); },
   }};
   int logCapacity_ = kDefaultLogCapacity;
+  ScreenPlate plate_;
 
   // The link opens from a thread of its own, which nothing ever waits for: the
   // shell may take seconds to start a browser, ask the user, or never answer.

@@ -24,7 +24,8 @@ MonitorVerdict JudgeSighting(const MonitorSighting& last, const MonitorSighting&
   if (cause == DetectionCause::DisplayChanged) verdict.show = true;
   const bool unheard = cause == DetectionCause::Start || cause == DetectionCause::HookReinstalled ||
                        cause == DetectionCause::Resumed || cause == DetectionCause::DisplayChanged;
-  verdict.sound = verdict.show && !sameMonitor && soundOn && !unheard;
+  verdict.crossed = verdict.show && !sameMonitor && !unheard;
+  verdict.sound = verdict.crossed && soundOn;
   return verdict;
 }
 
@@ -74,6 +75,7 @@ SightingsOutcome JudgeSightings(const MonitorSighting& last, std::span<const Mon
     shown = sighting;
     outcome.show = sighting;
     outcome.sounds += verdict.sound ? 1 : 0;
+    outcome.crossed = outcome.crossed || verdict.crossed;
   }
   return outcome;
 }

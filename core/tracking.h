@@ -69,20 +69,23 @@ enum class DetectionCause {
 std::optional<PointerPoint> DetectionPoint(DetectionCause cause, std::optional<PointerPoint> read);
 
 struct MonitorVerdict {
-  bool show = false;   // the tray digit and the monitor information must show the sighting
-  bool sound = false;  // a change of monitor that owes the change sound
+  bool show = false;     // the tray digit and the monitor information must show the sighting
+  bool crossed = false;  // a crossing the user made: the sound would be owed with the option on
+  bool sound = false;    // a change of monitor that owes the change sound
 };
 
 // `seen` against the sighting shown last. A different number or another monitor is
 // shown; the first sighting is shown silently. The sound is owed when the pointer is
 // really on another monitor than before, the option is on, and the cause is not a
 // reinstalled hook, a resume or the start. A sighting without a monitor changes nothing.
+// The screen plate follows `crossed`, the sound's rule with the option taken as on.
 MonitorVerdict JudgeSighting(const MonitorSighting& last, const MonitorSighting& seen, DetectionCause cause,
                              bool soundOn);
 
 struct SightingsOutcome {
   std::optional<MonitorSighting> show;  // the last sighting that changed what is shown
   int sounds = 0;                       // one per change of monitor that owes it
+  bool crossed = false;                 // one of them was a crossing the user made
 };
 
 // Sightings made one after the other, each judged against the one shown before it:

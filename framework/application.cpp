@@ -1,7 +1,11 @@
 #include "framework/application.h"
 
+#include <shellapi.h>
+
 #include <stdexcept>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "core/session_end.h"
 #include "core/startup_show.h"
@@ -26,6 +30,23 @@ std::function<STARTUPINFOW()> StartupInfo = [] {
   GetStartupInfoW(&info);
   return info;
 };
+
+std::function<std::wstring()> CommandLine = [] { return std::wstring(GetCommandLineW()); };
+
+namespace {
+
+// The arguments after the program's name, split as the C runtime splits them.
+std::vector<std::string> CommandLineArguments(const std::wstring& commandLine) {
+  std::vector<std::string> arguments;
+  int count = 0;
+  wchar_t** split = CommandLineToArgvW(commandLine.c_str(), &count);
+  if (split == nullptr) return arguments;
+  for (int i = 1; i < count; ++i) arguments.push_back(Narrow(split[i]));
+  LocalFree(split);
+  return arguments;
+}
+
+}  // namespace
 
 TComponent* FindGlobalComponent(std::string_view qualifiedName) {
   const std::size_t dot = qualifiedName.find('.');
@@ -57,7 +78,8 @@ void TApplication::Initialize() {
   if (!screen_) screen_ = std::make_unique<TScreen>();
   screen_->RegisterForSessionChanges(window_.get());
   const STARTUPINFOW startup = StartupInfo();
-  startsMinimized_ = core::StartsMinimized((startup.dwFlags & STARTF_USESHOWWINDOW) != 0, startup.wShowWindow);
+  startsMinimized_ = core::StartsInTray((startup.dwFlags & STARTF_USESHOWWINDOW) != 0, startup.wShowWindow,
+                                        CommandLineArguments(CommandLine()));
 }
 
 void TApplication::AfterCreation(TComponent* component) {

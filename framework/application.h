@@ -45,8 +45,8 @@ class TApplication : public TComponent {
   // it is placed as for its first showing (PlaceHidden), then given Minimize, whose
   // listener (the tray icon) keeps it hidden; without a listener it shows minimised.
   void ShowMainForm();
-  // Whether the start-up show command asked for a minimised start; read once, by
-  // Initialize.
+  // Whether the start asks for the tray alone: a minimised show command or the tray
+  // argument on the command line; read once, by Initialize.
   bool StartsMinimized() const { return startsMinimized_; }
   void Terminate();
   bool Terminated() const { return terminated_; }
@@ -106,6 +106,10 @@ extern TApplication* Application;
 // The start-up information Windows handed the process (GetStartupInfoW), whose
 // show command the application reads; tests replace it.
 extern std::function<STARTUPINFOW()> StartupInfo;
+// The command line the process was started with (GetCommandLineW), whose tray
+// argument asks for a start in the tray as a minimised show command does; tests
+// replace it.
+extern std::function<std::wstring()> CommandLine;
 
 // A component of another form or data module, named "Module.Component"; null
 // when either is not there.

@@ -24,6 +24,7 @@ enum class HandleKind : std::size_t {
   File,
   FileSearch,
   KernelObject,
+  RegistryKey,
   Count
 };
 
@@ -153,6 +154,12 @@ struct KernelObjectTraits {
   static void Free(HANDLE h) noexcept { CloseHandle(h); }
 };
 
+struct RegistryKeyTraits {
+  using Handle = HKEY;
+  static constexpr HandleKind kKind = HandleKind::RegistryKey;
+  static void Free(HKEY h) noexcept { RegCloseKey(h); }
+};
+
 using UniqueWindow = UniqueHandle<WindowTraits>;
 using UniqueIcon = UniqueHandle<IconTraits>;
 using UniqueFont = UniqueHandle<GdiObjectTraits<HFONT>>;
@@ -170,6 +177,8 @@ using UniqueFile = UniqueHandle<FileTraits>;
 using UniqueFileSearch = UniqueHandle<FileSearchTraits>;
 // A process or thread from CreateProcessW, an event from CreateEventW...
 using UniqueKernelObject = UniqueHandle<KernelObjectTraits>;
+// A key from RegOpenKeyExW or RegCreateKeyExW.
+using UniqueRegistryKey = UniqueHandle<RegistryKeyTraits>;
 
 // A window's device context from GetDC, given back with ReleaseDC.
 class WindowDc {

@@ -43,8 +43,6 @@ HMODULE SystemLibrary(const wchar_t* name) {
   return it->second.get();
 }
 
-namespace {
-
 [[noreturn]] void ThrowSystemError(DWORD error) {
   wchar_t* text = nullptr;
   FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
@@ -54,8 +52,6 @@ namespace {
   while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r')) message.pop_back();
   throw std::runtime_error(Narrow(message));
 }
-
-}  // namespace
 
 void ForceDirectories(const std::wstring& folder) {
   std::wstring full(32768, L'\0');

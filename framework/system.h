@@ -57,6 +57,9 @@ extern std::function<MessageFilters()> SystemMessageFilters;
 // process's on Vista. False when neither exists or the system refused.
 bool AllowMessageFromLowerLevels(HWND window, UINT message);
 
+// Throws std::runtime_error with the system's text for `error`.
+[[noreturn]] void ThrowSystemError(DWORD error);
+
 // Creates the folder and its missing parents, after checking that the path can be
 // made full, lies on a drive that is there and, before Windows 10, is short
 // enough (a folder that is there needs no drive check); a failed check throws

@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include <iterator>
 #include <stdexcept>
 #include <utility>
 
@@ -39,6 +40,7 @@ constexpr PropertyInfo ReferenceProperty(std::string_view name) {
 const PropertyInfo kProperties[] = {
     BooleanProperty<TJvTrayIcon, &TJvTrayIcon::Active, &TJvTrayIcon::SetActive>("Active"),
     ReferenceProperty<TPopupMenu, &TJvTrayIcon::SetDropDownMenu>("DropDownMenu"),
+    TextProperty<TJvTrayIcon, &TJvTrayIcon::SetHint>("Hint"),
     IntegerProperty<TJvTrayIcon, &TJvTrayIcon::SetIconIndex>("IconIndex"),
     ReferenceProperty<TImageList, &TJvTrayIcon::SetIcons>("Icons"),
     ReferenceProperty<TPopupMenu, &TJvTrayIcon::SetPopupMenu>("PopupMenu"),
@@ -97,9 +99,14 @@ void TJvTrayIcon::SetActive(bool value) {
   Request(value ? Pending::Add : Pending::Remove);
 }
 
-void TJvTrayIcon::SetIconIndex(int index) {
-  if (index == iconIndex_) return;
+void TJvTrayIcon::SetIconIndex(int index) { Change(index, hint_); }
+
+void TJvTrayIcon::SetHint(const std::wstring& hint) { Change(iconIndex_, hint); }
+
+void TJvTrayIcon::Change(int index, const std::wstring& hint) {
+  if (index == iconIndex_ && hint == hint_) return;
   iconIndex_ = index;
+  hint_ = hint;
   if (IsLoading() || !shown_) return;
   if (!MainFormOnScreen()) {
     // The icon is all the user sees of the program, and no text of the window waits
@@ -118,7 +125,8 @@ bool TJvTrayIcon::MainFormOnScreen() {
 }
 
 void TJvTrayIcon::ModifyIfChanged() {
-  if (shown_ && ChosenIcon() != shownIcon_) Request(Pending::Modify);
+  // Monitors past the ninth share one image: only the tooltip tells them apart.
+  if (shown_ && (ChosenIcon() != shownIcon_ || hint_ != shownHint_)) Request(Pending::Modify);
 }
 
 HICON TJvTrayIcon::ChosenIcon() const {
@@ -147,6 +155,7 @@ NOTIFYICONDATAW TJvTrayIcon::Data(UINT flags) const {
   data.uFlags = flags;
   data.uCallbackMessage = kTrayIconCallbackMessage;
   if (flags & NIF_ICON) data.hIcon = ChosenIcon();
+  if (flags & NIF_TIP) hint_.copy(data.szTip, std::size(data.szTip) - 1);
   return data;
 }
 
@@ -160,6 +169,7 @@ bool TJvTrayIcon::TryRequest(Pending what) {
       shown_ = (mayBeThere && ShellNotifyIcon(NIM_MODIFY, data)) || ShellNotifyIcon(NIM_ADD, data);
       if (!shown_) return false;
       shownIcon_ = data.hIcon;
+      shownHint_ = hint_;
       // Whichever request put it there: the shell sends the menu's notifications
       // (WM_CONTEXTMENU, NIN_KEYSELECT) only to an icon of this version.
       NOTIFYICONDATAW version = Data(0);
@@ -168,9 +178,10 @@ bool TJvTrayIcon::TryRequest(Pending what) {
       return true;
     }
     case Pending::Modify: {
-      NOTIFYICONDATAW data = Data(NIF_ICON);
+      NOTIFYICONDATAW data = Data(NIF_ICON | NIF_TIP);
       if (!ShellNotifyIcon(NIM_MODIFY, data)) return false;
       shownIcon_ = data.hIcon;
+      shownHint_ = hint_;
       return true;
     }
     case Pending::Remove: {

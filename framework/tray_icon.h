@@ -10,6 +10,7 @@
 #include <shellapi.h>
 
 #include <functional>
+#include <string>
 
 #include "core/listeners.h"
 #include "core/tray_retry.h"
@@ -43,6 +44,15 @@ class TJvTrayIcon : public TComponent {
   // loop reach the shell once. While it is not (at start, or hidden in the
   // notification area), the image changes before this returns.
   void SetIconIndex(int index);
+  // The tooltip, which also names the icon to a screen reader; the shell keeps 127
+  // characters of it.
+  const std::wstring& Hint() const { return hint_; }
+  void SetHint(const std::wstring& hint);
+  // Both at once, reaching the shell in one request, when either changed; as
+  // SetIconIndex says when.
+  void Change(int index, const std::wstring& hint);
+  // The tooltip the shell was last given.
+  const std::wstring& ShownHint() const { return shownHint_; }
   TPopupMenu* PopupMenu() const { return popupMenu_; }
   void SetPopupMenu(TPopupMenu* menu) { popupMenu_ = menu; }
   TPopupMenu* DropDownMenu() const { return dropDownMenu_; }
@@ -88,6 +98,8 @@ class TJvTrayIcon : public TComponent {
   bool active_ = false;
   TImageList* icons_ = nullptr;
   int iconIndex_ = 0;
+  std::wstring hint_;
+  std::wstring shownHint_;
   TPopupMenu* popupMenu_ = nullptr;
   TPopupMenu* dropDownMenu_ = nullptr;
   HWND window_ = nullptr;

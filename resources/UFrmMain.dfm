@@ -235,11 +235,23 @@ object FrmMain: TFrmMain
     end
   end
   object PopupMenuTrayIcon: TPopupMenu
+    OnPopup = PopupMenuTrayIconPopup
     object Restaurelapplication1: TMenuItem
       Action = ActionRestore
       Default = True
     end
     object N1: TMenuItem
+      Caption = '-'
+    end
+    object MenuItemShowScreenReached: TMenuItem
+      AutoCheck = True
+      Caption = 'Afficher l'#39#233'cran atteint'
+    end
+    object MenuItemStartWithWindows: TMenuItem
+      Caption = 'D'#233'marrer avec Windows'
+      OnClick = MenuItemStartWithWindowsClick
+    end
+    object N2: TMenuItem
       Caption = '-'
     end
     object ActionClose1: TMenuItem
@@ -260,6 +272,7 @@ object FrmMain: TFrmMain
     StoredProps.Strings = (
       'ToggleSwitchMakeSoundOnScreenChange.Checked'
       'ToggleSwitchLogMouseAction.Checked'
-      'ToggleSwitchKeepApplicationOnTop.Checked')
+      'ToggleSwitchKeepApplicationOnTop.Checked'
+      'MenuItemShowScreenReached.Checked')
   end
 end

@@ -316,9 +316,20 @@ RECT ProgramWindowPlace() {
   return window;
 }
 
+// Whether the program starts with its screen plate on (the modes "hook-plate" and
+// "change-plate"): its settings file then says so, and nothing else.
+bool plateOn = false;
+
+e2e::Settings ProgramSettings() {
+  if (!plateOn) return e2e::Settings::Fresh;
+  const std::string file = "[FrmMain]\r\nMenuItemShowScreenReached_Checked=TRUE\r\n\r\n";
+  if (!files::WriteFileBytes(e2e::SettingsFilePath(), file)) throw std::runtime_error("cannot write the settings");
+  return e2e::Settings::Keep;
+}
+
 // A block of moves through the real program's hook, with logging on or off.
 void RealBlock(bool logging, int count, Samples& samples, int& step, double* cpu) {
-  Program program;
+  Program program(ProgramSettings());
   HWND log = program.LogList();
   HWND panel = program.PositionPanel();
   if (log == nullptr || panel == nullptr) throw std::runtime_error("the main window lacks its log or position");
@@ -572,7 +583,7 @@ int ChangeEndToEnd() {
         program.CloseAndCheck(2 * kPairKinds * kPairs);  // two moves a pair
         continue;
       }
-      Program program;
+      Program program(ProgramSettings());
       const HWND memo = program.Memo2();
       if (memo == nullptr) throw std::runtime_error("the main window lacks Memo2");
       RECT now{};
@@ -1014,6 +1025,14 @@ int AtRest() {
   return 0;
 }
 
+// A mode again with the program's screen plate on; its rows say so.
+template <int (*Mode)()>
+int WithPlate() {
+  plateOn = true;
+  RowCondition() = "screen plate on: ";
+  return Mode();
+}
+
 }  // namespace
 }  // namespace dorvane::bench
 
@@ -1022,6 +1041,8 @@ int main(int argc, char** argv) {
   return RunMode("bench_outside", argc, argv,
                  {{"hook", &HookEndToEnd},
                   {"change", &ChangeEndToEnd},
+                  {"hook-plate", &WithPlate<&HookEndToEnd>},
+                  {"change-plate", &WithPlate<&ChangeEndToEnd>},
                   {"startup", &StartUpTime},
                   {"rest", &AtRest},
                   {"executable", &Executable}});

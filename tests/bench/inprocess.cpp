@@ -2,7 +2,7 @@
 // callback called directly with synthetic events, against the floor that any
 // low-level mouse hook pays.
 //
-//   bench_inprocess.exe hook|change|log|resources|idle
+//   bench_inprocess.exe hook|change|log|resources|idle|higher|hook-plate|plate
 //
 // Between two events the message loop runs untimed, as it does between two
 // movements of a real mouse, so each event meets the state a real one would.
@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/screen_plate.h"
+#include "core/screen_plate.h"
 #include "core/text_format.h"
 #include "core/tracking.h"
 #include "floor.h"
@@ -106,10 +108,14 @@ std::string Ratio(double value) { return Format("%.2fx", value); }
 
 // --- 1. hook cost ---------------------------------------------------------------
 
+// Set by the mode "hook-plate": row 1a with the screen plate on.
+bool plateOn = false;
+
 int HookCost() {
   SetCursorPos(100, 100);
   ShownProgram shown;
   app::TFrmMain& form = shown.form;
+  form.MenuItemShowScreenReached->SetChecked(plateOn);
   const std::vector<RECT> monitors = MonitorRects();
   const RECT area = monitors.at(static_cast<std::size_t>(form.OldMonitorNum()));
 
@@ -833,6 +839,136 @@ int HigherWindowInFront() {
   return 0;
 }
 
+// --- 10. the screen plate ------------------------------------------------------------
+//
+// The program with its plate on, the system's answers as they are: the time from a
+// crossing's hook event to the plate shown; the user-interface thread's CPU time
+// over a plate's whole life at its real times, against the same crossings with the
+// plate off; the handles and memory after 1,000 plates (their times shortened)
+// against after the first; and the rest after the plates against the rest before
+// the first, in the same program.
+
+int HookCostWithPlate() {
+  plateOn = true;
+  RowCondition() = "screen plate on: ";
+  return HookCost();
+}
+
+int ScreenPlate() {
+  const std::vector<RECT> monitors = MonitorRects();
+  if (monitors.size() < 2) return 1;
+  SetCursorPos(monitors[0].left + 100, monitors[0].top + 100);
+  ShownProgram shown;
+  app::TFrmMain& form = shown.form;
+  app::ScreenPlate& plate = form.Plate();
+  const bool quick = std::getenv("BENCH_QUICK") != nullptr;
+  int step = 0;
+  // One crossing through the hook, onto the monitor the program does not show.
+  const auto cross = [&] {
+    const std::size_t next = static_cast<std::size_t>((form.OldMonitorNum() + 1) % 2);
+    MSLLHOOKSTRUCT event = Event(Walk(monitors[next], step++));
+    app::LowLevelMouseCallback(HC_ACTION, WM_MOUSEMOVE, reinterpret_cast<LPARAM>(&event));
+  };
+  const auto untilGone = [&] {
+    PumpMessages(5000, [&] { return !plate.Showing(); });
+    PumpMessages(0);
+  };
+  // As row 8: from 3.5 s after the last input, when the watchdog has timed the
+  // hook's silence once, as it does after any input.
+  PumpMessages(3500);
+  IdleFigures before;
+  before += Idle(quick ? 2000 : 8000);
+
+  // The crossing's event to the plate shown.
+  form.MenuItemShowScreenReached->SetChecked(true);
+  const int shows = quick ? 20 : 300;
+  Samples toShown(static_cast<std::size_t>(shows));
+  for (int i = 0; i < shows; ++i) {
+    plate.Hide();
+    PumpMessages(0);
+    const LONGLONG start = Now();
+    cross();
+    while (!plate.Showing() && TicksToMicroseconds(Now() - start) < 2e6) PumpMessages(0);
+    if (!plate.Showing()) throw std::runtime_error("a crossing showed no plate");
+    toShown.Add(Now() - start);
+    PumpMessages(20);
+  }
+  Row("10", "crossing's hook event to the plate shown (hook, message loop, plate): median",
+      Format("%.2f ms", toShown.Median() / 1000.0), "report", "info");
+  Row("10", "crossing's hook event to the plate shown: p99", Format("%.2f ms", toShown.P99() / 1000.0), "report",
+      "info");
+  untilGone();
+
+  // CPU time over a plate's whole life, at its real times, against a crossing without one.
+  const int lives = quick ? 3 : 20;
+  double withPlate = 0;
+  double without = 0;
+  for (int i = 0; i < lives; ++i) {
+    for (const bool on : {true, false}) {
+      form.MenuItemShowScreenReached->SetChecked(on);
+      const double cpuBefore = ThreadCpuMilliseconds();
+      cross();
+      PumpMessages(0);
+      untilGone();
+      PumpMessages(100);
+      (on ? withPlate : without) += ThreadCpuMilliseconds() - cpuBefore;
+    }
+  }
+  Row("10", "user-interface thread's CPU time a crossing, its plate's whole life (about 1.25 s) vs a crossing with "
+      "the plate off",
+      Format("%.2f vs %.2f ms (%.2f ms for the plate)", withPlate / lives, without / lives,
+             (withPlate - without) / lives),
+      "report", "info");
+
+  // 1,000 plates, times shortened; one in fifty goes by its timer, the others are
+  // replaced while they show, as a hand crossing back and forth replaces them.
+  form.MenuItemShowScreenReached->SetChecked(true);
+  app::ScreenPlateTimes = core::PlateTimes{0, 0, 1};
+  const auto plates = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      cross();
+      PumpMessages(0);
+      if (i % 50 == 49) untilGone();
+    }
+    untilGone();
+  };
+  HANDLE process = GetCurrentProcess();
+  plates(1);
+  const DWORD gdi = GetGuiResources(process, GR_GDIOBJECTS);
+  const DWORD user = GetGuiResources(process, GR_USEROBJECTS);
+  const long ownGdi = fw::HandleCounts::Live(fw::HandleKind::GdiObject);
+  const long ownWindows = fw::HandleCounts::Live(fw::HandleKind::Window);
+  const SIZE_T memory = PrivateBytes();
+  plates(1000);
+  const DWORD gdiAfter = GetGuiResources(process, GR_GDIOBJECTS);
+  const DWORD userAfter = GetGuiResources(process, GR_USEROBJECTS);
+  const bool same = gdiAfter == gdi && userAfter == user &&
+                    fw::HandleCounts::Live(fw::HandleKind::GdiObject) == ownGdi &&
+                    fw::HandleCounts::Live(fw::HandleKind::Window) == ownWindows;
+  Row("10", "GDI and USER objects (GetGuiResources; the framework's own counts) after 1,000 plates vs after the first",
+      "GDI " + std::to_string(gdiAfter) + " vs " + std::to_string(gdi) + ", USER " + std::to_string(userAfter) +
+          " vs " + std::to_string(user) + "; own GDI " +
+          std::to_string(fw::HandleCounts::Live(fw::HandleKind::GdiObject)) + " vs " + std::to_string(ownGdi) +
+          ", windows " + std::to_string(fw::HandleCounts::Live(fw::HandleKind::Window)) + " vs " +
+          std::to_string(ownWindows),
+      "no growth", Verdict(same));
+  const double growth = static_cast<double>(PrivateBytes()) - static_cast<double>(memory);
+  Row("10", "private memory after 1,000 plates vs after the first", Format("%+.2f MB", growth / 1048576.0),
+      "<= 0.5 MB", Verdict(growth <= 0.5 * 1048576.0 && memory > 0));
+  app::ScreenPlateTimes = core::PlateTimes{};
+
+  // The rest after the plates: nothing left to wake the program.
+  PumpMessages(3500);
+  IdleFigures after;
+  after += Idle(quick ? 2000 : 8000);
+  const double rateBefore = before.messages / before.seconds;
+  const double rateAfter = after.messages / after.seconds;
+  Row("10", "at rest after the plates have gone vs at rest before the first: wake-ups a second",
+      Format("%+.2f (%.2f / %.2f)", rateAfter - rateBefore, rateAfter, rateBefore), "<= +0.30",
+      Verdict(rateAfter - rateBefore <= 0.3));
+  return 0;
+}
+
 }  // namespace
 }  // namespace dorvane::bench
 
@@ -844,5 +980,7 @@ int main(int argc, char** argv) {
                   {"log", &Log},
                   {"resources", &Resources},
                   {"idle", &Idleness},
-                  {"higher", &HigherWindowInFront}});
+                  {"higher", &HigherWindowInFront},
+                  {"hook-plate", &HookCostWithPlate},
+                  {"plate", &ScreenPlate}});
 }

@@ -129,9 +129,17 @@ inline double TimesApart(double a, double b) { return std::max(a, b) / std::max(
 
 inline const char* Verdict(bool holds) { return holds ? "PASS" : "FAIL"; }
 
+// Set by a mode that repeats rows under another condition (the screen plate on):
+// it goes before each row's text, so the table tells the two runs apart.
+inline std::string& RowCondition() {
+  static std::string condition;
+  return condition;
+}
+
 inline void Row(const std::string& id, const std::string& what, const std::string& measured,
                 const std::string& target, const std::string& status) {
-  std::printf("ROW\t%s\t%s\t%s\t%s\t%s\n", id.c_str(), what.c_str(), measured.c_str(), target.c_str(),
+  const std::string text = RowCondition() + what;
+  std::printf("ROW\t%s\t%s\t%s\t%s\t%s\n", id.c_str(), text.c_str(), measured.c_str(), target.c_str(),
               status.c_str());
   std::fflush(stdout);
 }

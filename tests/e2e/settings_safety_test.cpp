@@ -58,7 +58,7 @@ std::vector<std::wstring> Listing(const std::wstring& folder, const wchar_t* pat
 // The program's temporary files in a folder.
 std::vector<std::wstring> TemporaryFiles(const std::wstring& folder) { return Listing(folder, L"dvn*.tmp"); }
 
-// A settings file as a save of the program writes it: the section, the ten keys
+// A settings file as a save of the program writes it: the section, the eleven keys
 // in their order, an empty line, CR LF throughout.
 const std::regex kCompleteFile(
     "\\[FrmMain\\]\r\n"
@@ -72,6 +72,7 @@ const std::regex kCompleteFile(
     "ToggleSwitchMakeSoundOnScreenChange_Checked=(TRUE|FALSE)\r\n"
     "ToggleSwitchLogMouseAction_Checked=(TRUE|FALSE)\r\n"
     "ToggleSwitchKeepApplicationOnTop_Checked=(TRUE|FALSE)\r\n"
+    "MenuItemShowScreenReached_Checked=(TRUE|FALSE)\r\n"
     "\r\n");
 
 std::optional<bool> KeepOnTopIn(const std::string& file) {

@@ -186,6 +186,7 @@ TEST(Settings, TheFirstCloseWritesEveryKeyInOrderAndTheNextStartTakesThemBack) {
       "ToggleSwitchMakeSoundOnScreenChange_Checked=TRUE\r\n"
       "ToggleSwitchLogMouseAction_Checked=TRUE\r\n"
       "ToggleSwitchKeepApplicationOnTop_Checked=FALSE\r\n"
+      "MenuItemShowScreenReached_Checked=FALSE\r\n"
       "\r\n");
   EXPECT_TRUE(std::regex_match(written, expected)) << testing::PrintToString(written);
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace dorvane::core {
 namespace {
 
@@ -31,6 +34,32 @@ TEST(StartsMinimized, OnlyTheThreeMinimisedCommandsAndOnlyWhenTheFlagGivesThem) 
     EXPECT_EQ(StartsMinimized(true, c.command), c.minimized);
     // Without STARTF_USESHOWWINDOW the field is whatever the starter left in it.
     EXPECT_FALSE(StartsMinimized(false, c.command));
+  }
+}
+
+TEST(StartsInTray, TheTrayArgumentAndAMinimisedCommandFeedOneRule) {
+  using Args = std::vector<std::string>;
+  struct Case {
+    const char* what;
+    bool given;
+    unsigned command;
+    Args arguments;
+    bool tray;
+  };
+  const Case cases[] = {
+      {"a plain start", false, 0, {}, false},
+      {"the Run value's argument", false, 0, {"/tray"}, true},
+      {"with a dash", false, 0, {"-tray"}, true},
+      {"in capitals", false, 0, {"/TRAY"}, true},
+      {"mixed case, among others", false, 0, {"--verbose", "/Tray", "x"}, true},
+      {"a shortcut's Run: Minimized", true, 7, {}, true},
+      {"both", true, 2, {"/tray"}, true},
+      {"a normal show command with the argument", true, 1, {"/tray"}, true},
+      {"other arguments are ignored", false, 0, {"/trays", "tray", "//tray", "/tray=1", ""}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(StartsInTray(c.given, c.command, c.arguments), c.tray);
   }
 }
 

@@ -99,6 +99,11 @@ TEST(JudgeSighting, WhatIsShownAndWhenTheSoundIsOwed) {
     const MonitorVerdict verdict = JudgeSighting(c.last, c.seen, c.cause, c.soundOn);
     EXPECT_EQ(verdict.show, c.show);
     EXPECT_EQ(verdict.sound, c.sound);
+    // The screen plate is owed exactly where the sound would be with the option on,
+    // whatever the option says.
+    const bool owedWithSoundOn = JudgeSighting(c.last, c.seen, c.cause, true).sound;
+    EXPECT_EQ(verdict.crossed, owedWithSoundOn);
+    EXPECT_EQ(JudgeSighting(c.last, c.seen, c.cause, !c.soundOn).crossed, owedWithSoundOn);
   }
 }
 
@@ -176,6 +181,7 @@ TEST(JudgeSightings, EveryCrossingOfABurstOwesItsSoundAndTheLastMonitorIsShown) 
       {"nothing seen", left, {}, true, std::nullopt, 0},
       {"the first of a burst is the start's, silent", none, {right, left}, true, 0, 1},
       {"sound off", left, {right, left, right}, false, 1, 0},
+      {"only the first detection", none, {right}, true, 1, 0},
       {"a renumbered monitor between two crossings", left, {Seen(1, kLeft), Seen(0, kRight)}, true, 0, 1},
   };
   for (const Case& c : cases) {
@@ -186,6 +192,7 @@ TEST(JudgeSightings, EveryCrossingOfABurstOwesItsSoundAndTheLastMonitorIsShown) 
       EXPECT_EQ(outcome.show->number, *c.shown);
     }
     EXPECT_EQ(outcome.sounds, c.sounds);
+    EXPECT_EQ(outcome.crossed, JudgeSightings(c.last, c.seen, DetectionCause::PointerSeen, true).sounds > 0);
   }
 }
 

@@ -74,7 +74,7 @@ class FormStorageTest : public testing::Test {
   }
 };
 
-TEST_F(FormStorageTest, FirstRunWritesAnEmptyFileAtTheFirstShowAndTheTenKeysInOrderAtClose) {
+TEST_F(FormStorageTest, FirstRunWritesAnEmptyFileAtTheFirstShowAndTheElevenKeysInOrderAtClose) {
   std::optional<std::string> afterClose;
   {
     ProgramFixture program;
@@ -105,6 +105,7 @@ TEST_F(FormStorageTest, FirstRunWritesAnEmptyFileAtTheFirstShowAndTheTenKeysInOr
                                          "ToggleSwitchMakeSoundOnScreenChange_Checked=TRUE",
                                          "ToggleSwitchLogMouseAction_Checked=TRUE",
                                          "ToggleSwitchKeepApplicationOnTop_Checked=FALSE",
+                                         "MenuItemShowScreenReached_Checked=FALSE",
                                          ""}));
     afterClose = ReadSettings();
   }
@@ -117,7 +118,8 @@ TEST_F(FormStorageTest, TheNextStartPutsTheWindowBackTurnsLoggingOnAndLeavesTheF
                                       "NormPos(3200x1080)=100,50,733,644", "NormPos=100,50,733,644",
                                       "ToggleSwitchMakeSoundOnScreenChange_Checked=TRUE",
                                       "ToggleSwitchLogMouseAction_Checked=TRUE",
-                                      "ToggleSwitchKeepApplicationOnTop_Checked=FALSE", ""});
+                                      "ToggleSwitchKeepApplicationOnTop_Checked=FALSE",
+                                      "MenuItemShowScreenReached_Checked=TRUE", ""});
   WriteSettings(file);
   ProgramFixture program(Settings::Keep);
   app::TFrmMain& form = program.Form();
@@ -131,6 +133,7 @@ TEST_F(FormStorageTest, TheNextStartPutsTheWindowBackTurnsLoggingOnAndLeavesTheF
   EXPECT_EQ(r.bottom - r.top, designed.cy);
   EXPECT_TRUE(form.ToggleSwitchLogMouseAction->Checked());
   EXPECT_TRUE(form.ToggleSwitchMakeSoundOnScreenChange->Checked());
+  EXPECT_TRUE(form.MenuItemShowScreenReached->Checked());
   EXPECT_EQ(ReadSettings(), file);
   EXPECT_TRUE(program.Reports().empty());
 }
@@ -247,6 +250,7 @@ TEST_F(FormStorageTest, ANegativeVersionRestoresNothingAndTheNextSaveWritesEvery
                                        std::string("NormPos") + kSizeSuffix + "=" + normal,
                                        "ToggleSwitchMakeSoundOnScreenChange_Checked=TRUE",
                                        "ToggleSwitchKeepApplicationOnTop_Checked=FALSE",
+                                       "MenuItemShowScreenReached_Checked=FALSE",
                                        ""}));
 }
 

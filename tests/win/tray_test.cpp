@@ -461,7 +461,9 @@ TEST_F(TrayTest, ASingleLeftClickOpensTheMenuOnlyAfterTheDoubleClickTime) {
   EXPECT_TRUE(menus_.empty()) << "held back for the double-click time";
   PumpMessages(static_cast<int>(GetDoubleClickTime()) * 2, [&] { return !menus_.empty(); });
   ASSERT_EQ(menus_.size(), 1u);
-  const std::vector<std::wstring> expected = {L"*Restaure l'application", L"-", L"Quitter"};
+  const std::vector<std::wstring> expected = {
+      L"*Restaure l'application", L"-", L"Afficher l'\u00e9cran atteint", L"D\u00e9marrer avec Windows", L"-",
+      L"Quitter"};
   EXPECT_EQ(menus_[0], expected);
 
   Callback(*form.JvTrayIcon, WM_CONTEXTMENU);  // the right button's request
@@ -524,7 +526,7 @@ TEST_F(TrayTest, TheMenuRestoresAndQuitsThroughItsActions) {
   }
 
   SendMessageW(form.Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
-  choice_ = 2;  // "Quitter", from the hidden state
+  choice_ = 5;  // "Quitter", from the hidden state
   Callback(*form.JvTrayIcon, WM_CONTEXTMENU);
   EXPECT_TRUE(fw::Application->Terminated());
 }
