@@ -535,6 +535,30 @@ TEST_F(FormStorageTest, OnlyTheUsersChangesAndTheEndOfTheirMoveMakeASave) {
   EXPECT_TRUE(FileHasLogging(true)) << "what the store holds goes with it";
 }
 
+// The plate's menu item is a choice the user makes as a switch is: chosen from the
+// menu, it is in the file once the pause has passed, with no close; set by code (the
+// restore at start) it is not.
+TEST_F(FormStorageTest, ThePlatesMenuItemChosenIsInTheFileWithoutAClose) {
+  const ShortChangePauses pauses;
+  ProgramFixture program;
+  app::TFrmMain& form = program.Form();
+  form.Show();
+  PumpMessages(50);
+  const auto plateIn = [] {
+    return ReadSettings().value_or("").find("MenuItemShowScreenReached_Checked=TRUE") != std::string::npos;
+  };
+  form.MenuItemShowScreenReached->SetChecked(true);
+  PumpMessages(300);
+  EXPECT_FALSE(plateIn()) << "a change made by code was saved";
+  form.MenuItemShowScreenReached->SetChecked(false);
+  form.MenuItemShowScreenReached->Click();
+  ASSERT_TRUE(form.MenuItemShowScreenReached->Checked());
+  PumpMessages(1000, plateIn);
+  EXPECT_TRUE(plateIn()) << "the choice was not saved";
+  PumpMessages(50);
+  EXPECT_FALSE(ChangeSaveTimerSet()) << "a timer is left to wake the program";
+}
+
 // Another program holds the file (a scanner reading it; a sync client sharing
 // nothing): the save on change is tried once, never waits for it, and is tried
 // again from a timer, after growing pauses, until it goes through; then nothing is
