@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "framework/application.h"
+#include "framework/controls.h"
 #include "framework/integrity.h"
 
 namespace dorvane::app {
@@ -16,18 +17,6 @@ constexpr wchar_t kWindowClass[] = L"Dorvane.HookWatch";
 HookWatch* foregroundReceiver = nullptr;
 
 std::uint64_t Now() { return GetTickCount64(); }
-
-bool RegisterWindowClass(WNDPROC procedure) {
-  WNDCLASSEXW existing{};
-  existing.cbSize = sizeof existing;
-  if (GetClassInfoExW(GetModuleHandleW(nullptr), kWindowClass, &existing)) return true;
-  WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = procedure;
-  windowClass.hInstance = GetModuleHandleW(nullptr);
-  windowClass.lpszClassName = kWindowClass;
-  return RegisterClassExW(&windowClass) != 0;
-}
 
 core::PointerPoint ToPointer(POINT point) { return core::PointerPoint{point.x, point.y}; }
 
@@ -47,7 +36,7 @@ HookWatch::~HookWatch() { Stop(); }
 bool HookWatch::Start(std::uint64_t hookEvents) {
   Stop();
   watchdog_ = core::HookWatchdog(WatchTimes);
-  if (!RegisterWindowClass(&HookWatch::WindowProc)) return false;
+  if (!fw::RegisterPlainWindowClass(kWindowClass, &HookWatch::WindowProc)) return false;
   window_.reset(
       CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), this));
   if (!window_) return false;

@@ -7,6 +7,7 @@
 
 #include "framework/application.h"
 #include "framework/component.h"
+#include "framework/controls.h"
 #include "framework/system.h"
 
 namespace dorvane::app {
@@ -21,19 +22,6 @@ constexpr COLORREF kPlateGreen = RGB(86, 180, 140);
 constexpr COLORREF kPlateDigit = RGB(0, 0, 0);
 
 core::Rect ToRect(const RECT& r) { return core::Rect{r.left, r.top, r.right, r.bottom}; }
-
-bool RegisterWindowClass(WNDPROC procedure) {
-  WNDCLASSEXW existing{};
-  existing.cbSize = sizeof existing;
-  if (GetClassInfoExW(GetModuleHandleW(nullptr), kWindowClass, &existing)) return true;
-  WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = procedure;
-  windowClass.hInstance = GetModuleHandleW(nullptr);
-  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.lpszClassName = kWindowClass;
-  return RegisterClassExW(&windowClass) != 0;
-}
 
 bool IsShellWindow(HWND window) {
   if (window == GetShellWindow() || window == GetDesktopWindow()) return true;
@@ -107,7 +95,7 @@ ScreenPlate::~ScreenPlate() {
 
 bool ScreenPlate::EnsureWindow() {
   if (window_) return true;
-  if (!RegisterWindowClass(&ScreenPlate::WindowProc)) return false;
+  if (!fw::RegisterPlainWindowClass(kWindowClass, &ScreenPlate::WindowProc)) return false;
   // Owned by the application's hidden window: the main window's minimising neither
   // hides a plate nor brings a stale one back, and an owned tool window has no
   // taskbar button and no place in Alt+Tab. Layered and transparent, a click goes

@@ -285,4 +285,8 @@ class TWinControl : public TControl {
   AccessibleLink accessible_;
 };
 
+// Registers a plain window class of the executable (no cursor, no background) under
+// `name` with `procedure`, unless it is there already; whether it is there.
+bool RegisterPlainWindowClass(const wchar_t* name, WNDPROC procedure);
+
 }  // namespace dorvane::fw

@@ -359,18 +359,21 @@ bool HasDiscGreen(const std::vector<std::uint32_t>& pixels) {
   return false;
 }
 
-bool ChooseLastTrayMenuItem() {
-  if (!WaitFor(5000, [] { return TrayIcons().size() == 1; })) return false;
+bool ChooseTrayMenuItemFromBottom(int place) {
+  if (!WaitFor(10000, [] { return TrayIcons().size() == 1; })) return false;
   ClickWindow(TrayIcons()[0]);
-  const bool opened = WaitFor(5000, [] {
+  const auto menuOpen = [] {
     HWND menu = FindWindowW(L"#32768", nullptr);
     return menu != nullptr && IsWindowVisible(menu);
-  });
-  if (!opened) return false;
-  PressKey(VK_UP);  // from no selection, up wraps round to the last item
+  };
+  if (!WaitFor(5000, menuOpen)) return false;
+  // From no selection, up wraps round to the last item; separators are passed over.
+  for (int i = 0; i < place; ++i) PressKey(VK_UP);
   PressKey(VK_RETURN);
-  return true;
+  return WaitFor(5000, [&] { return !menuOpen(); });
 }
+
+bool ChooseLastTrayMenuItem() { return ChooseTrayMenuItemFromBottom(1); }
 
 DWORD RunUnixShell(const std::string& command) {
   if (const std::optional<DWORD> code = files::RunUnixShell(command)) return *code;

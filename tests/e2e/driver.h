@@ -131,6 +131,9 @@ bool HasDiscGreen(const std::vector<std::uint32_t>& pixels);
 // Opens the menu of the program's tray icon with a single click and chooses its
 // last item ("Quitter"); whether the menu opened.
 bool ChooseLastTrayMenuItem();
+// Opens the tray icon's menu and chooses the item at `place` counted from the bottom
+// (1: the last, "Quitter"), separators not counted; whether the menu opened and closed.
+bool ChooseTrayMenuItemFromBottom(int place);
 
 // Runs a Unix shell command from inside Wine (which starts Unix programs given by
 // their path on the drive of the Unix root); its exit code.

@@ -33,26 +33,9 @@ std::vector<HWND> Plates(DWORD processId) {
   return search.found;
 }
 
-// Opens the tray menu and chooses "Afficher l'écran atteint": from no selection,
-// up wraps round to "Quitter", then, past the separator, to "Démarrer avec
-// Windows", then to it.
-bool ToggleThePlateItem() {
-  if (!WaitFor(10000, [] { return TrayIcons().size() == 1; })) return false;
-  ClickWindow(TrayIcons()[0]);
-  const bool opened = WaitFor(5000, [] {
-    HWND menu = FindWindowW(L"#32768", nullptr);
-    return menu != nullptr && IsWindowVisible(menu);
-  });
-  if (!opened) return false;
-  PressKey(VK_UP);
-  PressKey(VK_UP);
-  PressKey(VK_UP);
-  PressKey(VK_RETURN);
-  return WaitFor(5000, [] {
-    HWND menu = FindWindowW(L"#32768", nullptr);
-    return menu == nullptr || !IsWindowVisible(menu);
-  });
-}
+// "Afficher l'écran atteint", counted from the bottom of the tray menu: above
+// "Démarrer avec Windows" and "Quitter".
+constexpr int kPlateItem = 3;
 
 // A move onto a monitor as a hand makes it (see the tray tests).
 void MoveOnto(int x, int y) {
@@ -76,7 +59,7 @@ TEST(ScreenPlate, TheMenuItemTurnsItOnACrossingShowsItAndTheNextStartKeepsItUnti
   MoveOnto(300, 600);
   {
     Program program(Settings::Fresh);
-    ASSERT_TRUE(ToggleThePlateItem()) << "no tray menu";
+    ASSERT_TRUE(ChooseTrayMenuItemFromBottom(kPlateItem)) << "no tray menu";
     HWND foreground = GetForegroundWindow();
     MoveOnto(2500, 600);
     ASSERT_TRUE(WaitFor(3000, [&] { return Plates(program.ProcessId()).size() == 1; })) << "no plate";
@@ -97,7 +80,7 @@ TEST(ScreenPlate, TheMenuItemTurnsItOnACrossingShowsItAndTheNextStartKeepsItUnti
     EXPECT_TRUE(CentredOn(plates[0], left));
   }
   ASSERT_TRUE(WaitFor(3000, [&] { return Plates(program.ProcessId()).empty(); }));
-  ASSERT_TRUE(ToggleThePlateItem());
+  ASSERT_TRUE(ChooseTrayMenuItemFromBottom(kPlateItem));
   MoveOnto(2500, 600);
   Sleep(500);
   EXPECT_TRUE(Plates(program.ProcessId()).empty()) << "turned off, still shown";

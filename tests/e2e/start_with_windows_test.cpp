@@ -53,24 +53,8 @@ bool IsOurCommand(const std::optional<std::wstring>& command) {
   return CompareStringOrdinal(named.c_str(), -1, ours.c_str(), -1, TRUE) == CSTR_EQUAL;
 }
 
-// Opens the tray menu and chooses "Démarrer avec Windows": from no selection, up
-// wraps round to "Quitter", then, past the separator, to it.
-bool ChooseTheStartItem() {
-  if (!WaitFor(10000, [] { return TrayIcons().size() == 1; })) return false;
-  ClickWindow(TrayIcons()[0]);
-  const bool opened = WaitFor(5000, [] {
-    HWND menu = FindWindowW(L"#32768", nullptr);
-    return menu != nullptr && IsWindowVisible(menu);
-  });
-  if (!opened) return false;
-  PressKey(VK_UP);
-  PressKey(VK_UP);
-  PressKey(VK_RETURN);
-  return WaitFor(5000, [] {
-    HWND menu = FindWindowW(L"#32768", nullptr);
-    return menu == nullptr || !IsWindowVisible(menu);
-  });
-}
+// "Démarrer avec Windows", counted from the bottom of the tray menu: above "Quitter".
+constexpr int kStartItem = 2;
 
 bool HasVisibleWindow(DWORD processId) {
   struct Search {
@@ -96,7 +80,7 @@ TEST(StartWithWindows, TheItemWritesTheQuotedValueWhoseCommandStartsInTheTrayAnd
   std::wstring command;
   {
     Program program(Settings::Fresh);
-    ASSERT_TRUE(ChooseTheStartItem()) << "no tray menu";
+    ASSERT_TRUE(ChooseTrayMenuItemFromBottom(kStartItem)) << "no tray menu";
     EXPECT_TRUE(WaitFor(3000, [] { return IsOurCommand(ReadString(kRun, L"Dorvane")); }))
         << testing::PrintToString(ReadString(kRun, L"Dorvane").value_or(L"(none)"));
     command = ReadString(kRun, L"Dorvane").value_or(L"");
@@ -115,20 +99,20 @@ TEST(StartWithWindows, TheItemWritesTheQuotedValueWhoseCommandStartsInTheTrayAnd
   EXPECT_FALSE(HasVisibleWindow(started.dwProcessId)) << "a window showed at a start in the tray";
 
   // Chosen again: its value goes, another program's stays.
-  ASSERT_TRUE(ChooseTheStartItem());
+  ASSERT_TRUE(ChooseTrayMenuItemFromBottom(kStartItem));
   EXPECT_TRUE(WaitFor(3000, [] { return !ReadString(kRun, L"Dorvane").has_value(); }));
   EXPECT_EQ(ReadString(kRun, L"Another program"), std::wstring(L"\"C:\\Other\\other.exe\""));
 
   // A value that names another place is replaced.
   WriteString(kRun, L"Dorvane", L"\"C:\\old place\\Dorvane.exe\" /tray");
-  ASSERT_TRUE(ChooseTheStartItem());
+  ASSERT_TRUE(ChooseTrayMenuItemFromBottom(kStartItem));
   EXPECT_TRUE(WaitFor(3000, [] { return IsOurCommand(ReadString(kRun, L"Dorvane")); }));
 
   // Turned off in Windows' Startup tab: choosing changes nothing.
   const BYTE off[12] = {0x03};
   Write(kApproved, L"Dorvane", REG_BINARY, off, sizeof off);
   const std::optional<std::wstring> before = ReadString(kRun, L"Dorvane");
-  ASSERT_TRUE(ChooseTheStartItem());
+  ASSERT_TRUE(ChooseTrayMenuItemFromBottom(kStartItem));
   Sleep(500);
   EXPECT_EQ(ReadString(kRun, L"Dorvane"), before);
   BYTE approved[12] = {};
