@@ -142,7 +142,11 @@ TEST_F(HookThreadTest, AnswersTheMouseAtTheUsualSpeedWhileTheWindowIsBusy) {
 
   const double usual = Median(free);
   const double slowest = *std::max_element(busy.begin(), busy.end());
-  EXPECT_LE(Median(busy), 2 * usual + 500) << "median free " << usual << " us, busy " << Median(busy) << " us";
+  // Two milliseconds of slack: the two medians are taken a few seconds apart, and
+  // other Wine sessions of the test command start and stop meanwhile (seen: 2457 us
+  // against a free median of 643). A hook that waited for the busy thread would
+  // take Wine's two seconds an event.
+  EXPECT_LE(Median(busy), 2 * usual + 2000) << "median free " << usual << " us, busy " << Median(busy) << " us";
   // A hook on the busy thread would hold each event for Wine's two-second time-out.
   EXPECT_LT(slowest, 1000000) << "an event waited for the busy thread";
 
