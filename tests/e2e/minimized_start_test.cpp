@@ -28,6 +28,10 @@ const std::string kSettings =
     "ToggleSwitchLogMouseAction_Checked=TRUE\r\n\r\n";
 
 constexpr int kWatchMilliseconds = 5000;
+// Looks of a watch: about one each 10 ms on a quiet machine. A loaded one (the test
+// command runs other Wine sessions beside this one) gives fewer in the same time, so
+// the watch goes on until it has made them, for at most three times its length.
+constexpr int kLeastLooks = 500;
 
 void PumpOwnMessages() {
   MSG message{};
@@ -73,8 +77,9 @@ struct Looks {
 };
 
 // Looks at the program's main window as often as it can for `milliseconds` from
-// the moment the window exists (which it waits for, up to 30 s).
-Looks Watch(Program& program, HWND user, int milliseconds) {
+// the moment the window exists (which it waits for, up to 30 s), and on until it
+// has looked `leastLooks` times, for at most three times `milliseconds`.
+Looks Watch(Program& program, HWND user, int milliseconds, int leastLooks = 0) {
   Looks seen;
   const ULONGLONG start = GetTickCount64();
   ULONGLONG created = 0;
@@ -87,7 +92,11 @@ Looks Watch(Program& program, HWND user, int milliseconds) {
     }
     if (created == 0 && now - start > 30000) return seen;
     if (created != 0) {
-      if (now - created > static_cast<ULONGLONG>(milliseconds)) return seen;
+      const ULONGLONG watched = now - created;
+      if (watched > static_cast<ULONGLONG>(milliseconds) &&
+          (seen.looks >= leastLooks || watched > 3 * static_cast<ULONGLONG>(milliseconds))) {
+        return seen;
+      }
       HWND main = program.MainWindow();
       ++seen.looks;
       seen.visible += IsWindowVisible(main) ? 1 : 0;
@@ -141,11 +150,11 @@ TEST_P(MinimizedStart, OnlyTheIconAppearsWithTheSettingsInForceAndADoubleClickSh
   const UserWindow user;
   ASSERT_EQ(GetForegroundWindow(), user.Handle()) << "the user's window could not take the foreground";
   Program program(Settings::Keep, ExecutableWindowsPath(), Await::Process, GetParam().command);
-  const Looks seen = Watch(program, user.Handle(), kWatchMilliseconds);
+  const Looks seen = Watch(program, user.Handle(), kWatchMilliseconds, kLeastLooks);
   ASSERT_NE(program.MainWindow(), nullptr) << "no main window within 30 s";
   HWND main = program.MainWindow();
   std::printf("%s: %s\n", GetParam().what, Describe(seen).c_str());
-  EXPECT_GE(seen.looks, 500) << Describe(seen);
+  EXPECT_GE(seen.looks, kLeastLooks) << Describe(seen);
   EXPECT_EQ(seen.visible, 0) << Describe(seen);
   EXPECT_EQ(seen.programActive, 0) << Describe(seen);
   EXPECT_EQ(seen.userLostForeground, 0) << Describe(seen);

@@ -80,8 +80,15 @@ if d=$(start_display 1920x1080+0+0 1280x1024+1920+0); then
   pid=$(cat "$STATE_ROOT/${d#:}/pid")
   running_as "$pid" Xorg || fail "no Xorg at recorded pid $pid"
   "$VD" stop "$d"
-  if ! running_as "$pid" Xorg && [[ ! -e "$STATE_ROOT/${d#:}" ]] &&
-    ! DISPLAY=$d xrandr --query >/dev/null 2>&1; then
+  # Other sessions of the test command start servers meanwhile, and one may take the
+  # freed display number at once: its state and its answers are then another
+  # server's, not this one's.
+  taken_again() {
+    local now
+    now=$(cat "$STATE_ROOT/${d#:}/pid" 2>/dev/null) && [[ "$now" != "$pid" ]]
+  }
+  if ! running_as "$pid" Xorg && { [[ ! -e "$STATE_ROOT/${d#:}" ]] || taken_again; } &&
+    { ! DISPLAY=$d xrandr --query >/dev/null 2>&1 || taken_again; }; then
     pass "stop ends the server and removes its state"
   else
     fail "stop left the server or its state behind"
