@@ -452,8 +452,9 @@ bool ChangeSaveTimerSet() { return KillTimer(fw::Application->Handle(), fw::kCha
 // The save on change's pauses, shortened in the ratio of the program's (500 ms to
 // gather, 1 s then doubling after a hold) so that a test waits tenths, not seconds.
 struct ShortChangePauses : ScopedOverride<decltype(fw::ChangeSavePause)> {
-  ShortChangePauses()
-      : ScopedOverride(fw::ChangeSavePause, [](int refusals) { return core::ChangeSavePause(refusals) / 10; }) {}
+  explicit ShortChangePauses(int shortenedBy = 10)
+      : ScopedOverride(fw::ChangeSavePause,
+                       [shortenedBy](int refusals) { return core::ChangeSavePause(refusals) / shortenedBy; }) {}
 };
 
 // The user's change of an option, by the mouse, the keyboard or an accessibility
@@ -478,8 +479,7 @@ TEST_F(FormStorageTest, AUsersChangeIsInTheFileAtOnceAndChangesMadeMeanwhileMake
       {"an accessibility client", [](fw::TCustomToggleSwitch& toggle) { toggle.DoAccessibleDefaultAction(); }},
   };
   // A fifth of the program's pauses: 100 ms to gather the changes.
-  const ScopedOverride<decltype(fw::ChangeSavePause)> pauses(
-      fw::ChangeSavePause, [](int refusals) { return core::ChangeSavePause(refusals) / 5; });
+  const ShortChangePauses pauses(5);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
     ProgramFixture program;
