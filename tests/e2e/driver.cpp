@@ -390,6 +390,11 @@ void ClickAt(int x, int y) {
   Click(MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
 }
 
+void MoveOnto(int x, int y) {
+  MoveTo(x, y);
+  MoveTo(x + 10, y + 10);
+}
+
 void Wheel(int delta) {
   INPUT input{};
   input.type = INPUT_MOUSE;
@@ -403,6 +408,13 @@ void ClickWindow(HWND window) {
   GetWindowRect(window, &r);
   ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
+
+std::wstring CurrentMonitorLine(const Program& program) {
+  const std::vector<std::wstring> lines = Lines(WindowText(program.Memo2()));
+  return lines.empty() ? L"" : lines[0];
+}
+
+bool TopMost(HWND window) { return (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
 
 bool LogsAClick(const Program& program) {
   HWND log = program.LogList();

@@ -98,6 +98,10 @@ class Program {
 };
 
 std::wstring WindowText(HWND window);
+// The first line of the second memo: the monitor the program shows the pointer on.
+std::wstring CurrentMonitorLine(const Program& program);
+// Whether a window is in the top-most band.
+bool TopMost(HWND window);
 // The top-level windows of a process, or only its visible ones.
 std::vector<HWND> TopLevelWindows(DWORD processId, bool visibleOnly = false);
 std::vector<std::wstring> Lines(const std::wstring& text);
@@ -109,6 +113,11 @@ int ListSelection(HWND list);
 // the window colour. The pixels are read from the screen and compared with the
 // same text drawn here.
 bool ShowsText(HWND window, POINT at, const std::wstring& text);
+
+// The settings file's keys of the three options.
+inline constexpr char kSound[] = "ToggleSwitchMakeSoundOnScreenChange_Checked";
+inline constexpr char kLog[] = "ToggleSwitchLogMouseAction_Checked";
+inline constexpr char kOnTop[] = "ToggleSwitchKeepApplicationOnTop_Checked";
 
 using files::ReadFileBytes;
 using files::WriteFileBytes;
@@ -148,6 +157,11 @@ using input::Click;
 using input::MoveTo;
 using input::PressKey;
 void ClickAt(int x, int y);
+// A move onto a monitor as a hand makes it: several events, not one. Under Wine a
+// lone absolute move onto a far monitor of the desktop now and then reaches no
+// hook; the program then shows that monitor at the next input, which the second
+// move is.
+void MoveOnto(int x, int y);
 void Wheel(int delta);
 void ClickWindow(HWND window);
 // Whether the program logs a click: the log switch's state, read through what it

@@ -23,11 +23,6 @@ int InstallsOf(const Program& program) {
   return static_cast<int>(reinterpret_cast<std::uintptr_t>(GetPropW(program.MainWindow(), L"Dorvane.HookInstalls")));
 }
 
-std::wstring CurrentMonitorLine(const Program& program) {
-  const std::vector<std::wstring> lines = Lines(WindowText(program.Memo2()));
-  return lines.empty() ? L"" : lines[0];
-}
-
 std::wstring Shown(int monitor) { return L"Current Monitor (mdNearest) : " + std::to_wstring(monitor); }
 
 // A point of the left monitor that no window of the program covers.

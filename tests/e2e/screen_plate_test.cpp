@@ -37,12 +37,6 @@ std::vector<HWND> Plates(DWORD processId) {
 // "Démarrer avec Windows" and "Quitter".
 constexpr int kPlateItem = 3;
 
-// A move onto a monitor as a hand makes it (see the tray tests).
-void MoveOnto(int x, int y) {
-  MoveTo(x, y);
-  MoveTo(x + 10, y + 10);
-}
-
 bool CentredOn(HWND plate, const RECT& monitor) {
   RECT r{};
   GetWindowRect(plate, &r);

@@ -19,7 +19,6 @@
 namespace dorvane::e2e {
 namespace {
 
-constexpr char kOnTop[] = "ToggleSwitchKeepApplicationOnTop_Checked";
 
 double Milliseconds() {
   LARGE_INTEGER frequency{};
@@ -35,8 +34,6 @@ void Spin(double milliseconds) {
   while (Milliseconds() < end) {
   }
 }
-
-bool TopMost(HWND window) { return (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
 
 std::wstring FolderOf(const std::wstring& path) { return path.substr(0, path.rfind(L'\\')); }
 

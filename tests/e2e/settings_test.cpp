@@ -16,9 +16,6 @@
 namespace dorvane::e2e {
 namespace {
 
-constexpr char kSound[] = "ToggleSwitchMakeSoundOnScreenChange_Checked";
-constexpr char kLog[] = "ToggleSwitchLogMouseAction_Checked";
-constexpr char kOnTop[] = "ToggleSwitchKeepApplicationOnTop_Checked";
 
 // The window's designed client size at 96 DPI; its outer size is the system's
 // frame around it, so it is measured rather than assumed.
@@ -120,8 +117,6 @@ testing::AssertionResult CentredOnThePrimaryMonitor(HWND window) {
   if (std::abs(x - 960) <= 1 && std::abs(y - 540) <= 1) return testing::AssertionSuccess();
   return testing::AssertionFailure() << "window at " << r.left << "," << r.top << ", its centre " << x << "," << y;
 }
-
-bool TopMost(HWND window) { return (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
 
 void MoveWindowTo(HWND window, int left, int top) {
   SetWindowPos(window, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);

@@ -191,15 +191,6 @@ std::string WhatTheProgramSaw(const Program& program, HWND memo) {
          " times";
 }
 
-// A move onto a monitor as a hand makes it: several events, not one. Under Wine a
-// lone absolute move onto a far monitor of this desktop now and then reaches no
-// hook; the program then shows that monitor at the next input, which the second
-// move is.
-void MoveOnto(int x, int y) {
-  MoveTo(x, y);
-  MoveTo(x + 10, y + 10);
-}
-
 bool MemoSaysMonitor(HWND memo, int number) {
   const std::vector<std::wstring> lines = Lines(WindowText(memo));
   return !lines.empty() && lines[0] == L"Current Monitor (mdNearest) : " + std::to_wstring(number);

@@ -12,11 +12,6 @@
 namespace dorvane::e2e {
 namespace {
 
-std::wstring CurrentMonitorLine(const Program& program) {
-  const std::vector<std::wstring> lines = Lines(WindowText(program.Memo2()));
-  return lines.empty() ? L"" : lines[0];
-}
-
 using input::MonitorNumberAt;
 
 TEST(TwoMonitors, StartsWithItsCaptionAndEndsWithCodeZeroWhenClosed) {

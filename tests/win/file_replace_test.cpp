@@ -33,8 +33,6 @@ class FileReplaceTest : public testing::Test {
   std::wstring path_;
 };
 
-const std::string& kOriginal = kSettingsBefore;
-const std::string& kChanged = kSettingsAfter;
 
 // A file marked read-only is refused, whatever the system would let a rename do
 // (Wine renames over it), and keeps its bytes and its mark; the user's other
@@ -53,10 +51,10 @@ TEST_F(FileReplaceTest, AReadOnlyFileIsRefusedAndOtherMarksAreKept) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "attributes " << c.attributes);
     SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
-    ASSERT_TRUE(WriteFileBytes(path_, kOriginal));
+    ASSERT_TRUE(WriteFileBytes(path_, kSettingsBefore));
     ASSERT_TRUE(SetFileAttributesW(path_.c_str(), c.attributes));
-    EXPECT_EQ(fw::ReplaceFileContents(path_, kChanged), c.replaced);
-    EXPECT_EQ(ReadFileBytes(path_), c.replaced ? kChanged : kOriginal);
+    EXPECT_EQ(fw::ReplaceFileContents(path_, kSettingsAfter), c.replaced);
+    EXPECT_EQ(ReadFileBytes(path_), c.replaced ? kSettingsAfter : kSettingsBefore);
     const DWORD kept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN;
     EXPECT_EQ(GetFileAttributesW(path_.c_str()) & kept, c.attributes & kept);
     EXPECT_EQ(Listing(folder_), Names{L"Dorvane.ini"}) << "a temporary file was left";
@@ -66,15 +64,15 @@ TEST_F(FileReplaceTest, AReadOnlyFileIsRefusedAndOtherMarksAreKept) {
 // The file is replaced in one step: a write that cannot finish leaves the
 // previous file whole instead of empty or cut.
 TEST_F(FileReplaceTest, AWriteThatFailsLeavesThePreviousFileWhole) {
-  ASSERT_TRUE(WriteFileBytes(path_, kOriginal));
+  ASSERT_TRUE(WriteFileBytes(path_, kSettingsBefore));
   // A folder in place of the new file's folder makes every step after the first fail.
   EXPECT_FALSE(fw::ReplaceFileContents(folder_ + L"\\missing\\deeper\\<bad>.ini", "x"));
   // Held open without sharing, the file cannot be replaced.
   HANDLE held = CreateFileW(path_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  EXPECT_FALSE(fw::ReplaceFileContents(path_, kChanged));
+  EXPECT_FALSE(fw::ReplaceFileContents(path_, kSettingsAfter));
   CloseHandle(held);
-  EXPECT_EQ(ReadFileBytes(path_), kOriginal);
+  EXPECT_EQ(ReadFileBytes(path_), kSettingsBefore);
   const Names left = Listing(folder_);
   EXPECT_EQ(std::count_if(left.begin(), left.end(), [](const std::wstring& name) { return name.rfind(L"dvn", 0) == 0; }), 0)
       << "no temporary file is left behind";
@@ -86,7 +84,7 @@ TEST_F(FileReplaceTest, AWriteThatFailsLeavesThePreviousFileWhole) {
 TEST_F(FileReplaceTest, AReplaceRefusedWhileAnotherProgramHoldsTheFileGoesThroughOnceItLetsGo) {
   for (const DWORD share : {DWORD{FILE_SHARE_READ}, DWORD{0}}) {
     SCOPED_TRACE(testing::Message() << "sharing " << share);
-    ASSERT_TRUE(WriteFileBytes(path_, kOriginal));
+    ASSERT_TRUE(WriteFileBytes(path_, kSettingsBefore));
     int tries = 0;
     const FileStepFailures counted([&tries](fw::FileStep step) -> DWORD {
       if (step == fw::FileStep::Replace) ++tries;
@@ -96,10 +94,10 @@ TEST_F(FileReplaceTest, AReplaceRefusedWhileAnotherProgramHoldsTheFileGoesThroug
     {
       const FileHold hold(path_, GENERIC_READ, share, 800);
       ASSERT_TRUE(hold.Held());
-      EXPECT_TRUE(fw::ReplaceFileContents(path_, kChanged));
+      EXPECT_TRUE(fw::ReplaceFileContents(path_, kSettingsAfter));
     }
     const ULONGLONG took = GetTickCount64() - start;
-    EXPECT_EQ(ReadFileBytes(path_), kChanged);
+    EXPECT_EQ(ReadFileBytes(path_), kSettingsAfter);
     EXPECT_GE(took, 780u) << "placed while the file was held";
     EXPECT_GT(tries, 2) << "not refused while held: the case shows nothing";
     EXPECT_EQ(Listing(folder_), Names{L"Dorvane.ini"}) << "a temporary file was left";
@@ -111,17 +109,17 @@ TEST_F(FileReplaceTest, AReplaceRefusedWhileAnotherProgramHoldsTheFileGoesThroug
 // up within the two seconds (the renames until the last resorts' reserve, then
 // ReplaceFileW and the write in place, both refused), and the file is as it was.
 TEST_F(FileReplaceTest, AReplaceRefusedPastTheLimitIsGivenUpWithinTwoSecondsAndLeavesTheFile) {
-  ASSERT_TRUE(WriteFileBytes(path_, kOriginal));
+  ASSERT_TRUE(WriteFileBytes(path_, kSettingsBefore));
   const FileHold hold(path_, GENERIC_READ, FILE_SHARE_READ);
   ASSERT_TRUE(hold.Held());
   const ULONGLONG start = GetTickCount64();
   fw::ReplaceFailure failure = fw::ReplaceFailure::None;
-  EXPECT_FALSE(fw::ReplaceFileContents(path_, kChanged, nullptr, {}, &failure));
+  EXPECT_FALSE(fw::ReplaceFileContents(path_, kSettingsAfter, nullptr, {}, &failure));
   const ULONGLONG took = GetTickCount64() - start;
   EXPECT_EQ(failure, fw::ReplaceFailure::Held);
   EXPECT_GE(took, 2000u - core::kLastResortReserveMilliseconds);
   EXPECT_LT(took, 2000u);
-  EXPECT_EQ(ReadFileBytes(path_), kOriginal);
+  EXPECT_EQ(ReadFileBytes(path_), kSettingsBefore);
   EXPECT_EQ(Listing(folder_), Names{L"Dorvane.ini"}) << "a temporary file was left";
 }
 
@@ -149,7 +147,7 @@ TEST_F(FileReplaceTest, ARefusedRenameFallsBackToReplaceFileThenToAWriteInPlaceA
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_TRUE(WriteFileBytes(path_, kOriginal));
+    ASSERT_TRUE(WriteFileBytes(path_, kSettingsBefore));
     FastRetryClock clock;
     const std::uint64_t start = clock.Now();
     std::vector<std::pair<S, std::uint64_t>> asked;  // each try, when
@@ -161,8 +159,8 @@ TEST_F(FileReplaceTest, ARefusedRenameFallsBackToReplaceFileThenToAWriteInPlaceA
                                                                                       : ERROR_SUCCESS;
     });
     fw::ReplaceFailure failure = fw::ReplaceFailure::None;
-    EXPECT_EQ(fw::ReplaceFileContents(path_, kChanged, nullptr, {c.occasion, 2000}, &failure), c.replaced);
-    EXPECT_EQ(ReadFileBytes(path_), c.replaced ? kChanged : kOriginal);
+    EXPECT_EQ(fw::ReplaceFileContents(path_, kSettingsAfter, nullptr, {c.occasion, 2000}, &failure), c.replaced);
+    EXPECT_EQ(ReadFileBytes(path_), c.replaced ? kSettingsAfter : kSettingsBefore);
     EXPECT_EQ(failure, c.replaced ? fw::ReplaceFailure::None : fw::ReplaceFailure::Held);
     EXPECT_EQ(Listing(folder_), Names{L"Dorvane.ini"}) << "a temporary file was left";
     ASSERT_FALSE(asked.empty());
@@ -203,13 +201,13 @@ TEST_F(FileReplaceTest, AFileHeldAcrossTheCloseGetsTheNewBytesWhenItsHolderShare
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_TRUE(WriteFileBytes(path_, kOriginal));
+    ASSERT_TRUE(WriteFileBytes(path_, kSettingsBefore));
     FastRetryClock clock;
     {
       const FileHold hold(path_, c.access, c.share);
       ASSERT_TRUE(hold.Held());
-      EXPECT_EQ(fw::ReplaceFileContents(path_, kChanged), c.replaced);
-      EXPECT_EQ(ReadFileBytes(path_), c.replaced ? kChanged : kOriginal);
+      EXPECT_EQ(fw::ReplaceFileContents(path_, kSettingsAfter), c.replaced);
+      EXPECT_EQ(ReadFileBytes(path_), c.replaced ? kSettingsAfter : kSettingsBefore);
     }
     // A file deleted while another handle is open on it goes when that handle closes.
     EXPECT_EQ(Listing(folder_), Names{L"Dorvane.ini"}) << "a temporary file was left";
@@ -219,14 +217,14 @@ TEST_F(FileReplaceTest, AFileHeldAcrossTheCloseGetsTheNewBytesWhenItsHolderShare
 // A failed rename that took the old file with it (as Wine's ReplaceFileW may): the
 // complete new file, still in the temporary file, is put in its place.
 TEST_F(FileReplaceTest, ARenameThatFailsAfterTheOldFileWentPutsTheNewFileInPlace) {
-  ASSERT_TRUE(WriteFileBytes(path_, kOriginal));
+  ASSERT_TRUE(WriteFileBytes(path_, kSettingsBefore));
   const FileStepFailures failing([this](fw::FileStep step) -> DWORD {
     if (step != fw::FileStep::Replace) return ERROR_SUCCESS;
     DeleteFileW(path_.c_str());
     return ERROR_UNABLE_TO_MOVE_REPLACEMENT;
   });
-  EXPECT_TRUE(fw::ReplaceFileContents(path_, kChanged));
-  EXPECT_EQ(ReadFileBytes(path_), kChanged);
+  EXPECT_TRUE(fw::ReplaceFileContents(path_, kSettingsAfter));
+  EXPECT_EQ(ReadFileBytes(path_), kSettingsAfter);
   EXPECT_EQ(Listing(folder_), Names{L"Dorvane.ini"});
 }
 
@@ -234,7 +232,7 @@ TEST_F(FileReplaceTest, ARenameThatFailsAfterTheOldFileWentPutsTheNewFileInPlace
 // save that succeeds; newer ones may be another running copy's save, and the
 // files of others stay.
 TEST_F(FileReplaceTest, TheNextSuccessfulSaveRemovesTheTemporaryFilesThatEarlierRunsLeft) {
-  ASSERT_TRUE(WriteFileBytes(path_, kOriginal));
+  ASSERT_TRUE(WriteFileBytes(path_, kSettingsBefore));
   FILETIME now{};
   GetSystemTimeAsFileTime(&now);
   ULARGE_INTEGER hourAgo{};
@@ -263,17 +261,17 @@ TEST_F(FileReplaceTest, TheNextSuccessfulSaveRemovesTheTemporaryFilesThatEarlier
   {
     const FileStepFailures failing(
         [](fw::FileStep step) -> DWORD { return step == fw::FileStep::Flush ? ERROR_DISK_FULL : ERROR_SUCCESS; });
-    EXPECT_FALSE(fw::ReplaceFileContents(path_, kChanged));
+    EXPECT_FALSE(fw::ReplaceFileContents(path_, kSettingsAfter));
   }
   EXPECT_EQ(Listing(folder_), all) << "removed after a save that failed";
-  ASSERT_TRUE(fw::ReplaceFileContents(path_, kChanged));
+  ASSERT_TRUE(fw::ReplaceFileContents(path_, kSettingsAfter));
   Names kept{L"Dorvane.ini"};
   for (const Left& file : files) {
     if (!file.removed) kept.push_back(file.name);
   }
   std::sort(kept.begin(), kept.end());
   EXPECT_EQ(Listing(folder_), kept);
-  EXPECT_EQ(ReadFileBytes(path_), kChanged);
+  EXPECT_EQ(ReadFileBytes(path_), kSettingsAfter);
 }
 
 // A reader (another copy of the program, a backup, the user's editor) that looks
@@ -282,8 +280,8 @@ TEST_F(FileReplaceTest, APollerNeverFindsTheFileMissingOrPartialDuringAThousandS
   std::string longer = "[FrmMain]\r\n";
   for (int i = 0; i < 10; ++i) longer += "Key" + std::to_string(i) + "=" + std::string(200, 'x') + "\r\n";
   longer += "\r\n";
-  const std::string versions[] = {kOriginal, longer};
-  ASSERT_TRUE(WriteFileBytes(path_, kOriginal));
+  const std::string versions[] = {kSettingsBefore, longer};
+  ASSERT_TRUE(WriteFileBytes(path_, kSettingsBefore));
   std::atomic<bool> stop{false};
   std::atomic<int> looks{0};
   std::atomic<int> missing{0};

@@ -83,7 +83,6 @@ class HighContrastPalette {
 };
 
 const COLORREF kLime = RGB(0, 255, 0);
-const COLORREF kTitleGreen = RGB(112, 192, 112);
 
 COLORREF System(int element) { return GetSysColor(element); }
 

@@ -22,12 +22,6 @@ namespace {
 // Times short enough for a test, long enough to look at the plate meanwhile.
 constexpr core::PlateTimes kShortTimes{300, 150, 25};
 
-MSLLHOOKSTRUCT At(int x, int y) {
-  MSLLHOOKSTRUCT event{};
-  event.pt = {x, y};
-  return event;
-}
-
 RECT Rect(HWND window) {
   RECT r{};
   GetWindowRect(window, &r);
@@ -102,7 +96,7 @@ TEST_F(ScreenPlateTest, TheMenuItemTurnsItOnAndACrossingShowsItCentredOnTheMonit
   app::ScreenPlate& plate = form.Plate();
   EXPECT_EQ(plate.Handle(), nullptr) << "the first detection shows no plate";
 
-  form.MouseEvent(core::mouse_message::kMove, At(2500, 500));
+  form.MouseEvent(core::mouse_message::kMove, HookEventAt(2500, 500));
   PumpMessages(0);
   ASSERT_EQ(form.OldMonitorNum(), right_);
   EXPECT_FALSE(plate.Showing()) << "off by default";
@@ -110,7 +104,7 @@ TEST_F(ScreenPlateTest, TheMenuItemTurnsItOnAndACrossingShowsItCentredOnTheMonit
   ChooseTheMenuItem(form);
   ASSERT_TRUE(form.MenuItemShowScreenReached->Checked());
   HWND foreground = GetForegroundWindow();
-  form.MouseEvent(core::mouse_message::kMove, At(500, 500));
+  form.MouseEvent(core::mouse_message::kMove, HookEventAt(500, 500));
   PumpMessages(0);
   ASSERT_EQ(form.OldMonitorNum(), left_);
   ASSERT_TRUE(plate.Showing());
@@ -132,7 +126,7 @@ TEST_F(ScreenPlateTest, TheMenuItemTurnsItOnAndACrossingShowsItCentredOnTheMonit
 
   // The sound option does not matter; the sound is still its own.
   form.ToggleSwitchMakeSoundOnScreenChange->SetChecked(false);
-  form.MouseEvent(core::mouse_message::kMove, At(2500, 500));
+  form.MouseEvent(core::mouse_message::kMove, HookEventAt(2500, 500));
   PumpMessages(0);
   EXPECT_TRUE(plate.Showing());
   EXPECT_EQ(plate.Text(), std::to_wstring(right_ + 1));
@@ -141,7 +135,7 @@ TEST_F(ScreenPlateTest, TheMenuItemTurnsItOnAndACrossingShowsItCentredOnTheMonit
   ChooseTheMenuItem(form);
   EXPECT_FALSE(form.MenuItemShowScreenReached->Checked());
   WaitUntilGone(plate, 2000);
-  form.MouseEvent(core::mouse_message::kMove, At(500, 500));
+  form.MouseEvent(core::mouse_message::kMove, HookEventAt(500, 500));
   PumpMessages(0);
   EXPECT_FALSE(plate.Showing()) << "turned off again";
 }
@@ -151,7 +145,7 @@ TEST_F(ScreenPlateTest, ASecondChangeReplacesItAndItGoesAfterItsTimeWithNoTimerL
   app::TFrmMain& form = program.Form();
   form.MenuItemShowScreenReached->SetChecked(true);
   PumpMessages(0);
-  form.MouseEvent(core::mouse_message::kMove, At(2500, 500));
+  form.MouseEvent(core::mouse_message::kMove, HookEventAt(2500, 500));
   PumpMessages(0);
   app::ScreenPlate& plate = form.Plate();
   ASSERT_TRUE(plate.Showing());
@@ -159,7 +153,7 @@ TEST_F(ScreenPlateTest, ASecondChangeReplacesItAndItGoesAfterItsTimeWithNoTimerL
   const HWND above = GetWindow(window, GW_HWNDPREV);
 
   PumpMessages(100);
-  form.MouseEvent(core::mouse_message::kMove, At(500, 500));
+  form.MouseEvent(core::mouse_message::kMove, HookEventAt(500, 500));
   PumpMessages(0);
   EXPECT_EQ(plate.Handle(), window) << "one plate at a time";
   EXPECT_TRUE(SameRect(Rect(window), ExpectedBounds(MonitorAtPoint(500, 500), 96)));
@@ -391,7 +385,7 @@ TEST_F(TrayTooltipTest, TheIconNamesTheMonitorFromTheStartAndAtEveryChangePastNi
   EXPECT_EQ(tips_.back(), Tip(right_ + 1)) << "named with the first detection";
   EXPECT_EQ(form.JvTrayIcon->ShownHint(), Tip(right_ + 1));
 
-  form.MouseEvent(core::mouse_message::kMove, At(500, 500));
+  form.MouseEvent(core::mouse_message::kMove, HookEventAt(500, 500));
   PumpMessages(0);
   EXPECT_EQ(tips_.back(), Tip(left_ + 1));
 

@@ -106,8 +106,6 @@ class SettingsSafetyTest : public testing::Test {
   std::wstring path_;
 };
 
-const std::string& kOriginal = kSettingsBefore;
-const std::string& kChanged = kSettingsAfter;
 
 // Each case sets up the settings path, then a store opens it, saves the user's
 // change of an option and is destroyed, as a run of the program does; then the
@@ -138,7 +136,7 @@ TEST_F(SettingsSafetyTest, StrangeFilesAtTheSettingsPathKeepWhatTheUserHas) {
   const Case cases[] = {
       {"held by another program that lets others write and delete it but not read it",
        [&] {
-         if (!WriteFileBytes(path_, kOriginal)) return testing::AssertionFailure() << "cannot write";
+         if (!WriteFileBytes(path_, kSettingsBefore)) return testing::AssertionFailure() << "cannot write";
          held.reset(CreateFileW(path_.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, 0, nullptr));
          return held ? testing::AssertionSuccess() : testing::AssertionFailure() << "cannot hold the file";
@@ -146,7 +144,7 @@ TEST_F(SettingsSafetyTest, StrangeFilesAtTheSettingsPathKeepWhatTheUserHas) {
        "Cannot open file ",
        [&] {
          held.reset();
-         EXPECT_EQ(ReadFileBytes(path_), kOriginal);
+         EXPECT_EQ(ReadFileBytes(path_), kSettingsBefore);
          EXPECT_EQ(Listing(folder_), Names{L"Dorvane.ini"});
        }},
       {"a folder",
@@ -165,14 +163,14 @@ TEST_F(SettingsSafetyTest, StrangeFilesAtTheSettingsPathKeepWhatTheUserHas) {
        }},
       {"a link to a file elsewhere: written through, the link kept",
        [&] {
-         if (!WriteFileBytes(elsewhere_ + L"\\Synced.ini", kOriginal)) {
+         if (!WriteFileBytes(elsewhere_ + L"\\Synced.ini", kSettingsBefore)) {
            return testing::AssertionFailure() << "cannot write";
          }
          return MakeLink(path_, elsewhere_ + L"\\Synced.ini");
        },
        "",
        [&] {
-         EXPECT_EQ(ReadFileBytes(elsewhere_ + L"\\Synced.ini"), kChanged);
+         EXPECT_EQ(ReadFileBytes(elsewhere_ + L"\\Synced.ini"), kSettingsAfter);
          EXPECT_EQ(FinalPath(path_), FinalPath(elsewhere_ + L"\\Synced.ini")) << "the link was replaced";
          EXPECT_EQ(Listing(folder_), Names{L"Dorvane.ini"});
          EXPECT_EQ(Listing(elsewhere_), Names{L"Synced.ini"});
@@ -193,7 +191,7 @@ TEST_F(SettingsSafetyTest, StrangeFilesAtTheSettingsPathKeepWhatTheUserHas) {
        true},
       {"hidden and system",
        [&] {
-         if (!WriteFileBytes(path_, kOriginal) ||
+         if (!WriteFileBytes(path_, kSettingsBefore) ||
              !SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) {
            return testing::AssertionFailure() << "cannot write";
          }
@@ -201,7 +199,7 @@ TEST_F(SettingsSafetyTest, StrangeFilesAtTheSettingsPathKeepWhatTheUserHas) {
        },
        "",
        [&] {
-         EXPECT_EQ(ReadFileBytes(path_), kChanged);
+         EXPECT_EQ(ReadFileBytes(path_), kSettingsAfter);
          const DWORD attributes = GetFileAttributesW(path_.c_str());
          EXPECT_EQ(attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE),
                    static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE));
@@ -209,14 +207,14 @@ TEST_F(SettingsSafetyTest, StrangeFilesAtTheSettingsPathKeepWhatTheUserHas) {
        }},
       {"read-only",
        [&] {
-         if (!WriteFileBytes(path_, kOriginal) || !SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_READONLY)) {
+         if (!WriteFileBytes(path_, kSettingsBefore) || !SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_READONLY)) {
            return testing::AssertionFailure() << "cannot write";
          }
          return testing::AssertionSuccess();
        },
        "",
        [&] {
-         EXPECT_EQ(ReadFileBytes(path_), kOriginal);
+         EXPECT_EQ(ReadFileBytes(path_), kSettingsBefore);
          EXPECT_TRUE(GetFileAttributesW(path_.c_str()) & FILE_ATTRIBUTE_READONLY);
          EXPECT_EQ(Listing(folder_), Names{L"Dorvane.ini"});
        }},
@@ -225,14 +223,14 @@ TEST_F(SettingsSafetyTest, StrangeFilesAtTheSettingsPathKeepWhatTheUserHas) {
          failures.emplace([](fw::FileStep step) -> DWORD {
            return step == fw::FileStep::CreateTemporary ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
          });
-         return WriteFileBytes(path_, kOriginal + "; a longer file than the new one\r\n")
+         return WriteFileBytes(path_, kSettingsBefore + "; a longer file than the new one\r\n")
                     ? testing::AssertionSuccess()
                     : testing::AssertionFailure() << "cannot write";
        },
        "",
        [&] {
          failures.reset();
-         EXPECT_EQ(ReadFileBytes(path_), kChanged) << "rewritten in place, its end cut";
+         EXPECT_EQ(ReadFileBytes(path_), kSettingsAfter) << "rewritten in place, its end cut";
          EXPECT_EQ(Listing(folder_), Names{L"Dorvane.ini"});
        }},
       {"a UTF-8 file with its mark, emptied and then written",
@@ -313,7 +311,7 @@ TEST_F(SettingsSafetyTest, ADeviceIsNeitherReadNorReplaced) {
 // then fails. The store keeps what it had and writes nothing over the newer file,
 // and the next look reads again.
 TEST_F(SettingsSafetyTest, AReloadThatFailsWritesNothingAndTheNextLookReadsAgain) {
-  ASSERT_TRUE(WriteFileBytes(path_, kOriginal));
+  ASSERT_TRUE(WriteFileBytes(path_, kSettingsBefore));
   std::string error;
   StoragePtr storage = Open(path_, error);
   ASSERT_EQ(error, "");

@@ -135,6 +135,9 @@ std::string UnixPath(WineUnixFileName unixFileName, const std::wstring& path);
 // in it is removed, never followed, so nothing outside the folder is touched.
 void RemoveTree(const std::wstring& folder);
 
+// The green of the titled panels' strip, as the designer chose it.
+inline constexpr COLORREF kTitleGreen = RGB(112, 192, 112);
+
 // Two settings files as saves write them, which differ in one option.
 inline const std::string kSettingsBefore =
     "[FrmMain]\r\nFormVersion=0\r\nToggleSwitchLogMouseAction_Checked=TRUE\r\n\r\n";
@@ -249,6 +252,20 @@ class HigherProcess {
 // second move, so tests move absolutely.)
 inline void SendMoveTo(int x, int y) { input::MoveTo(x, y); }
 inline void SendClick(DWORD downFlag, DWORD upFlag) { input::Click(downFlag, upFlag); }
+// Moves the pointer onto `p` through the input queue. Wine only moves its X pointer
+// for SetCursorPos, and only when the position changes: a neighbour pixel first,
+// then the real move onto the point.
+inline void MoveTo(POINT p) {
+  SetCursorPos(p.x, p.y + 1);
+  SendMoveTo(p.x, p.y);
+}
+
+// What the low-level hook hands over for a move to (x, y).
+inline MSLLHOOKSTRUCT HookEventAt(int x, int y) {
+  MSLLHOOKSTRUCT event{};
+  event.pt = {x, y};
+  return event;
+}
 
 // A form whose definition comes from the test instead of a resource; it binds
 // every handler name to a recorder of the calls.

@@ -45,7 +45,6 @@ class TitledPanelTest : public testing::Test {
 
 // The raised 1-pixel bevel of a panel keeps the outermost ring: the strip lies inside it.
 constexpr int kEdge = 1;
-const COLORREF kTitleGreen = RGB(112, 192, 112);
 
 TEST_F(TitledPanelTest, NewPanelPaintsAGreenStripWithItsTitleCentredInBoldWindowColour) {
   PanelPtr panel(new TOstrel_TitledPanel(&application_));
@@ -183,13 +182,6 @@ TEST_F(TitledPanelTest, CloseClickRunsTheHandlerForThePanelThenHidesIt) {
     EXPECT_EQ(events, c.events) << "handler " << c.handler << ", hide " << c.hide;
     EXPECT_EQ(panel->Visible(), !c.hide);
   }
-}
-
-void MoveTo(POINT p) {
-  // Wine only moves its X pointer for SetCursorPos, and only when the position
-  // changes: a neighbour pixel first, then the real move onto the point.
-  SetCursorPos(p.x, p.y + 1);
-  SendMoveTo(p.x, p.y);
 }
 
 TEST_F(TitledPanelTest, RealClickOnTheCloseGlyphReachesItOverTheTitle) {

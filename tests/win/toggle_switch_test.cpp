@@ -323,13 +323,6 @@ TEST_F(ToggleSwitchCaptionTest, CaptionFeedsBothStateCaptionsAndStaysApartFromTh
 // ---------------------------------------------------------------------------
 // The user's mouse and keyboard, through the system's input queue
 
-void MoveTo(POINT p) {
-  // Wine only moves its X pointer for SetCursorPos, and only when the position
-  // changes: a neighbour pixel first, then the real move onto the point.
-  SetCursorPos(p.x, p.y + 1);
-  SendMoveTo(p.x, p.y);
-}
-
 void MouseButton(DWORD flag) {
   INPUT input{};
   input.type = INPUT_MOUSE;

@@ -71,12 +71,6 @@ class TrayTest : public testing::Test {
   int choice_ = -1;
 };
 
-MSLLHOOKSTRUCT At(int x, int y) {
-  MSLLHOOKSTRUCT event{};
-  event.pt = {x, y};
-  return event;
-}
-
 TEST_F(TrayTest, ShowsTheDigitOfThePointersMonitorAndFollowsItOutsideTheHook) {
   ProgramFixture program(Settings::Fresh, Shell::AsSet);
   app::TFrmMain& form = program.Form();
@@ -87,7 +81,7 @@ TEST_F(TrayTest, ShowsTheDigitOfThePointersMonitorAndFollowsItOutsideTheHook) {
   EXPECT_EQ(form.JvTrayIcon->ShownIcon(), Digit(form, left));
 
   const std::size_t before = calls_.size();
-  form.MouseEvent(core::mouse_message::kMove, At(2500, 500));
+  form.MouseEvent(core::mouse_message::kMove, HookEventAt(2500, 500));
   EXPECT_EQ(calls_.size(), before) << "the shell was asked from inside the hook";
   PumpMessages(0);
   const int right = form.OldMonitorNum();
@@ -95,7 +89,7 @@ TEST_F(TrayTest, ShowsTheDigitOfThePointersMonitorAndFollowsItOutsideTheHook) {
   EXPECT_EQ(form.JvTrayIcon->ShownIcon(), Digit(form, right));
   ASSERT_EQ(calls_.back().message, static_cast<DWORD>(NIM_MODIFY));
 
-  form.MouseEvent(core::mouse_message::kMove, At(10, 500));
+  form.MouseEvent(core::mouse_message::kMove, HookEventAt(10, 500));
   PumpMessages(0);
   EXPECT_EQ(form.JvTrayIcon->ShownIcon(), Digit(form, left));
 }
@@ -205,7 +199,7 @@ TEST_F(TrayTest, ARefusedAddIsTriedAgainOnATimerWithoutHoldingTheThread) {
   EXPECT_FALSE(form.JvTrayIcon->Shown());
   // The thread keeps serving the mouse meanwhile: the hook, then the message loop
   // that shows what the hook saw.
-  form.MouseEvent(core::mouse_message::kMove, At(-5, 7));
+  form.MouseEvent(core::mouse_message::kMove, HookEventAt(-5, 7));
   PumpMessages(0);
   EXPECT_EQ(form.LabelCurrentMousePosition->Caption(), L"X: -5  Y: 7");
   PumpMessages(3000, [&] { return form.JvTrayIcon->Shown(); });
@@ -247,7 +241,7 @@ TEST_F(TrayTest, ARefusalForAnotherReasonIsFinal) {
 TEST_F(TrayTest, TheIconComesBackAfterAShellRestartAndStaysThroughAnEndOfSession) {
   ProgramFixture program(Settings::Fresh, Shell::AsSet);
   app::TFrmMain& form = program.Form();
-  form.MouseEvent(core::mouse_message::kMove, At(2500, 500));
+  form.MouseEvent(core::mouse_message::kMove, HookEventAt(2500, 500));
   PumpMessages(0);
   const HICON current = form.JvTrayIcon->ShownIcon();
 
@@ -630,8 +624,8 @@ TEST_F(TrayTest, AStartAskedToBeMinimisedLeavesOnlyTheIconWithTheSettingsFileInF
 
     // Hidden, the program still follows the pointer and logs.
     const int left = form.OldMonitorNum();
-    form.MouseEvent(core::mouse_message::kLeftDown, At(2500, 500));
-    form.MouseEvent(core::mouse_message::kLeftUp, At(2500, 500));
+    form.MouseEvent(core::mouse_message::kLeftDown, HookEventAt(2500, 500));
+    form.MouseEvent(core::mouse_message::kLeftUp, HookEventAt(2500, 500));
     PumpMessages(2000, [&] { return form.ListBoxLogAction->Count() >= 2; });
     EXPECT_EQ(form.ListBoxLogAction->Count(), 2);
     EXPECT_NE(form.OldMonitorNum(), left);
