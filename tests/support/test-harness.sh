@@ -47,6 +47,14 @@ running_as() {
   [[ "${stat%% *}" != Z && "$comm" == "$2"* ]]
 }
 
+# Whether display $1, stopped while its server had pid $2, is now another server's.
+# Other sessions of the test command start servers meanwhile, and one may take a
+# freed display number at once: its state and its answers are then that server's.
+taken_again() {
+  local now
+  now=$(cat "$STATE_ROOT/${1#:}/pid" 2>/dev/null) && [[ "$now" != "$2" ]]
+}
+
 # The monitors "xrandr --listmonitors" reports, one "NAME WxH+X+Y [primary]" a line.
 monitors_of() {
   DISPLAY=$1 xrandr --listmonitors | sed -nE \
@@ -80,15 +88,8 @@ if d=$(start_display 1920x1080+0+0 1280x1024+1920+0); then
   pid=$(cat "$STATE_ROOT/${d#:}/pid")
   running_as "$pid" Xorg || fail "no Xorg at recorded pid $pid"
   "$VD" stop "$d"
-  # Other sessions of the test command start servers meanwhile, and one may take the
-  # freed display number at once: its state and its answers are then another
-  # server's, not this one's.
-  taken_again() {
-    local now
-    now=$(cat "$STATE_ROOT/${d#:}/pid" 2>/dev/null) && [[ "$now" != "$pid" ]]
-  }
-  if ! running_as "$pid" Xorg && { [[ ! -e "$STATE_ROOT/${d#:}" ]] || taken_again; } &&
-    { ! DISPLAY=$d xrandr --query >/dev/null 2>&1 || taken_again; }; then
+  if ! running_as "$pid" Xorg && { [[ ! -e "$STATE_ROOT/${d#:}" ]] || taken_again "$d" "$pid"; } &&
+    { ! DISPLAY=$d xrandr --query >/dev/null 2>&1 || taken_again "$d" "$pid"; }; then
     pass "stop ends the server and removes its state"
   else
     fail "stop left the server or its state behind"
@@ -172,11 +173,16 @@ EOF
   if [[ -n "${s_prefix:-}" ]]; then
     # grep itself carries no WINEPREFIX: it runs outside the session.
     leftovers=$(grep -lzxF "WINEPREFIX=$s_prefix" /proc/[0-9]*/environ 2>/dev/null || true)
-    if [[ -z "$leftovers" ]] && ! running_as "$s_xorg" Xorg && [[ ! -e "$s_prefix" ]] &&
-      [[ ! -e "$STATE_ROOT/${s_display#:}" ]]; then
+    left=""
+    [[ -z "$leftovers" ]] || left+=" processes [${leftovers//$'\n'/ }]"
+    ! running_as "$s_xorg" Xorg || left+=" Xorg $s_xorg"
+    [[ ! -e "$s_prefix" ]] || left+=" prefix $s_prefix"
+    [[ ! -e "$STATE_ROOT/${s_display#:}" ]] || taken_again "$s_display" "$s_xorg" ||
+      left+=" display state $STATE_ROOT/${s_display#:}"
+    if [[ -z "$left" ]]; then
       pass "wine-session leaves no wineserver, Wine process, Xorg or prefix behind"
     else
-      fail "left behind after the session: processes [${leftovers//$'\n'/ }] xorg $s_xorg prefix $s_prefix"
+      fail "left behind after the session:$left"
     fi
   else
     fail "the session's command did not run"
