@@ -49,6 +49,31 @@ HMONITOR MonitorAt(POINT point) {
   return MonitorFromRect(&area, MONITOR_DEFAULTTONEAREST);
 }
 
+// Counts the rebuilds of the monitor list: a monitor's rectangle known from before
+// the last one may be stale, as a new resolution keeps the monitor's handle.
+std::atomic<unsigned> layoutGeneration{0};
+
+// Whether `point` lies on `monitor`. The rectangle is asked of the system once per
+// monitor and layout, and kept by the thread that asked (the hook's, mostly): each
+// lookup costs the hook's event as much as the whole rest of its work under Wine.
+bool OnMonitor(HMONITOR monitor, POINT point) noexcept {
+  struct Known {
+    unsigned generation = 0;
+    HMONITOR monitor = nullptr;
+    RECT rect{};
+  };
+  thread_local Known known;
+  const unsigned generation = layoutGeneration.load(std::memory_order_acquire);
+  if (known.monitor != monitor || known.generation != generation) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetMonitorInfoW(monitor, &info)) return false;
+    known = Known{generation, monitor, info.rcMonitor};
+  }
+  return point.x >= known.rect.left && point.x < known.rect.right && point.y >= known.rect.top &&
+         point.y < known.rect.bottom;
+}
+
 core::MonitorIdentity Identity(const fw::TMonitor& monitor) {
   const RECT r = monitor.BoundsRect();
   const std::wstring device = monitor.DeviceName();
@@ -459,6 +484,7 @@ void TFrmMain::RequestDetection(core::DetectionCause cause) {
 }
 
 void TFrmMain::OnMonitorsRebuilt(fw::RebuildReason reason) {
+  layoutGeneration.fetch_add(1, std::memory_order_acq_rel);
   if (reason == fw::RebuildReason::DisplayChanged) {
     // A list of monitors that are no longer there, or of their former sizes, is
     // plainly wrong: it is written anew, and the rest follows from the loop.
@@ -515,10 +541,19 @@ void TFrmMain::MouseEvent(unsigned message, const MSLLHOOKSTRUCT& event) noexcep
   // Pushed against the desktop's edge, that point lies past it, where the nearest
   // monitor may be the neighbour: the detection takes it clamped, as the system
   // clips the cursor; the position and the log show the hook's own point.
+  // A point on the monitor its square mostly covers (all but the last few pixels of
+  // each monitor) is on the desktop as it is: one lookup. Any other point is looked
+  // at whole, past the edge or near one.
+  HMONITOR monitor = MonitorAt(event.pt);
   HMONITOR under = nullptr;
-  const POINT onDesktop = PointOnDesktop(event.pt, inbox_.pointerMonitor.load(), under);
+  POINT onDesktop = event.pt;
+  if (monitor != nullptr && OnMonitor(monitor, event.pt)) {
+    under = monitor;
+  } else {
+    onDesktop = PointOnDesktop(event.pt, inbox_.pointerMonitor.load(), under);
+    monitor = MonitorAt(onDesktop);
+  }
   if (under != nullptr) inbox_.pointerMonitor.store(under);
-  const HMONITOR monitor = MonitorAt(onDesktop);
   const bool crossing = monitor != nullptr && inbox_.monitor.exchange(monitor) != monitor;
   if (core::HookEventNeedsRecord(message, crossing)) {
     const HookRecord record{message, event.pt, event.mouseData, crossing ? monitor : nullptr};
