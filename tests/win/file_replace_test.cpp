@@ -85,11 +85,7 @@ TEST_F(FileReplaceTest, AReplaceRefusedWhileAnotherProgramHoldsTheFileGoesThroug
   for (const DWORD share : {DWORD{FILE_SHARE_READ}, DWORD{0}}) {
     SCOPED_TRACE(testing::Message() << "sharing " << share);
     ASSERT_TRUE(WriteFileBytes(path_, kSettingsBefore));
-    int tries = 0;
-    const FileStepFailures counted([&tries](fw::FileStep step) -> DWORD {
-      if (step == fw::FileStep::Replace) ++tries;
-      return ERROR_SUCCESS;
-    });
+    const FileStepCount tries(fw::FileStep::Replace);
     const ULONGLONG start = GetTickCount64();
     {
       const FileHold hold(path_, GENERIC_READ, share, 800);
@@ -99,9 +95,9 @@ TEST_F(FileReplaceTest, AReplaceRefusedWhileAnotherProgramHoldsTheFileGoesThroug
     const ULONGLONG took = GetTickCount64() - start;
     EXPECT_EQ(ReadFileBytes(path_), kSettingsAfter);
     EXPECT_GE(took, 780u) << "placed while the file was held";
-    EXPECT_GT(tries, 2) << "not refused while held: the case shows nothing";
+    EXPECT_GT(tries.Count(), 2) << "not refused while held: the case shows nothing";
     EXPECT_EQ(Listing(folder_), Names{L"Dorvane.ini"}) << "a temporary file was left";
-    std::cout << "held with sharing " << share << ": placed after " << took << " ms, " << tries << " tries\n";
+    std::cout << "held with sharing " << share << ": placed after " << took << " ms, " << tries.Count() << " tries\n";
   }
 }
 

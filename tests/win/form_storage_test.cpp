@@ -305,11 +305,7 @@ TEST_F(FormStorageTest, AReadOnlyFileIsAppliedAndNeverWritten) {
   SetFileAttributesW(SettingsFilePath().c_str(), FILE_ATTRIBUTE_READONLY);
   // Wine refuses to replace a read-only file by itself, so the file's bytes alone
   // would not show a write being tried: count the tries too.
-  int writes = 0;
-  const FileStepFailures counted([&writes](fw::FileStep step) -> DWORD {
-    if (step == fw::FileStep::CreateTemporary) ++writes;
-    return ERROR_SUCCESS;
-  });
+  const FileStepCount writes(fw::FileStep::CreateTemporary);
   {
     ProgramFixture program(Settings::Keep);
     program.Form().Show();
@@ -318,7 +314,7 @@ TEST_F(FormStorageTest, AReadOnlyFileIsAppliedAndNeverWritten) {
     program.Form().ToggleSwitchMakeSoundOnScreenChange->SetChecked(false);
     program.Form().Close();
   }
-  EXPECT_EQ(writes, 0);
+  EXPECT_EQ(writes.Count(), 0);
   EXPECT_EQ(ReadSettings(), file);
 }
 
@@ -486,11 +482,7 @@ TEST_F(FormStorageTest, AUsersChangeIsInTheFileAtOnceAndChangesMadeMeanwhileMake
     app::TFrmMain& form = program.Form();
     form.Show();
     PumpMessages(50);
-    int flushes = 0;
-    const FileStepFailures counted([&flushes](fw::FileStep step) -> DWORD {
-      flushes += step == fw::FileStep::Flush;
-      return ERROR_SUCCESS;
-    });
+    const FileStepCount flushes(fw::FileStep::Flush);
     const ULONGLONG changed = GetTickCount64();
     c.change(*form.ToggleSwitchLogMouseAction);
     ASSERT_TRUE(form.ToggleSwitchLogMouseAction->IsOn());
@@ -504,7 +496,7 @@ TEST_F(FormStorageTest, AUsersChangeIsInTheFileAtOnceAndChangesMadeMeanwhileMake
     EXPECT_GE(took, 90u);
     EXPECT_LT(took, 600u);
     PumpMessages(250);
-    EXPECT_EQ(flushes, 1) << "the three changes made more than one save";
+    EXPECT_EQ(flushes.Count(), 1) << "the three changes made more than one save";
     EXPECT_FALSE(form.JvFormStorageMain->ChangeSavePending());
     EXPECT_FALSE(ChangeSaveTimerSet()) << "a timer is left to wake the program";
     std::cout << c.how << ": in the file after " << took << " ms (the delay shortened to 100 ms)\n";
@@ -581,12 +573,8 @@ TEST_F(FormStorageTest, ASaveOnChangeNeverWaitsForAHeldFileAndIsTriedAgainUntilI
     app::TFrmMain& form = program.Form();
     form.Show();
     PumpMessages(50);
-    int renames = 0;
     int waits = 0;
-    const FileStepFailures counted([&renames](fw::FileStep step) -> DWORD {
-      renames += step == fw::FileStep::Replace;
-      return ERROR_SUCCESS;
-    });
+    const FileStepCount renames(fw::FileStep::Replace);
     const ScopedOverride<fw::RetryClock> clock(
         fw::ReplaceRetryClock, {[] { return static_cast<std::uint64_t>(GetTickCount64()); },
                                 [&waits](std::uint32_t) { ++waits; }});
@@ -595,7 +583,7 @@ TEST_F(FormStorageTest, ASaveOnChangeNeverWaitsForAHeldFileAndIsTriedAgainUntilI
       form.ToggleSwitchLogMouseAction->ToggleByUser();
       PumpMessages(400);
       EXPECT_FALSE(FileHasLogging(true));
-      EXPECT_EQ(renames, 0);
+      EXPECT_EQ(renames.Count(), 0);
       EXPECT_FALSE(ChangeSaveTimerSet()) << "a read-only file is tried again";
       continue;
     }
@@ -611,7 +599,7 @@ TEST_F(FormStorageTest, ASaveOnChangeNeverWaitsForAHeldFileAndIsTriedAgainUntilI
     EXPECT_TRUE(FileHasLogging(true)) << "not tried again once the hold ended";
     EXPECT_EQ(waits, 0) << "the save on change waited for the file";
     if (c.share != 0) {
-      EXPECT_GE(renames, 3) << "the renames refused while held";
+      EXPECT_GE(renames.Count(), 3) << "the renames refused while held";
     }
     PumpMessages(200);
     EXPECT_FALSE(ChangeSaveTimerSet()) << "a timer is left to wake the program";
@@ -631,19 +619,15 @@ TEST_F(FormStorageTest, AChangeStillUnsavedAtTheCloseIsSavedThereInPlace) {
   PumpMessages(50);
   const FileHold hold(SettingsFilePath(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
   ASSERT_TRUE(hold.Held());
-  int inPlace = 0;
-  const FileStepFailures counted([&inPlace](fw::FileStep step) -> DWORD {
-    inPlace += step == fw::FileStep::WriteInPlace;
-    return ERROR_SUCCESS;
-  });
+  const FileStepCount inPlace(fw::FileStep::WriteInPlace);
   form.ToggleSwitchLogMouseAction->ToggleByUser();
   PumpMessages(400);
   EXPECT_FALSE(FileHasLogging(true));
-  EXPECT_EQ(inPlace, 0) << "a save on change wrote in place";
+  EXPECT_EQ(inPlace.Count(), 0) << "a save on change wrote in place";
   FastRetryClock clock;
   form.Close();
   EXPECT_TRUE(FileHasLogging(true)) << "the close lost the option";
-  EXPECT_EQ(inPlace, 1);
+  EXPECT_EQ(inPlace.Count(), 1);
   EXPECT_FALSE(ChangeSaveTimerSet());
   EXPECT_TRUE(program.Reports().empty());
 }

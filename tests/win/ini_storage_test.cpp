@@ -151,30 +151,22 @@ TEST_F(IniStorageTest, ASaveOfTheBytesAlreadyOnDiskWritesNothing) {
         WriteRaw(*c.meanwhile);
       }
     }
-    int creations = 0;
-    FileStepFailures counting([&](fw::FileStep step) {
-      if (step == fw::FileStep::CreateTemporary) ++creations;
-      return DWORD{ERROR_SUCCESS};
-    });
+    const FileStepCount creations(fw::FileStep::CreateTemporary);
     storage->WriteInteger(L"FrmMain\\FormVersion", c.version);
-    EXPECT_EQ(creations > 0, c.written);
+    EXPECT_EQ(creations.Count() > 0, c.written);
     EXPECT_EQ(ReadRaw(), "[FrmMain]\r\nFormVersion=" + std::to_string(c.version) + "\r\n\r\n");
   }
 }
 
 TEST_F(IniStorageTest, AfterAWriteTheSameBytesAgainAreNotWrittenAgain) {
   StoragePtr storage = NewStorage();
-  int creations = 0;
-  FileStepFailures counting([&](fw::FileStep step) {
-    if (step == fw::FileStep::CreateTemporary) ++creations;
-    return DWORD{ERROR_SUCCESS};
-  });
+  const FileStepCount creations(fw::FileStep::CreateTemporary);
   storage->WriteInteger(L"FrmMain\\FormVersion", 0);
-  EXPECT_EQ(creations, 1) << "created";
+  EXPECT_EQ(creations.Count(), 1) << "created";
   storage->WriteInteger(L"FrmMain\\FormVersion", 0);
-  EXPECT_EQ(creations, 1) << "read back, then found the same";
+  EXPECT_EQ(creations.Count(), 1) << "read back, then found the same";
   storage->WriteInteger(L"FrmMain\\FormVersion", 2);
-  EXPECT_EQ(creations, 2);
+  EXPECT_EQ(creations.Count(), 2);
   EXPECT_EQ(ReadRaw(), "[FrmMain]\r\nFormVersion=2\r\n\r\n");
 }
 

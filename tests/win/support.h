@@ -152,6 +152,22 @@ struct FileStepFailures : ScopedOverride<decltype(fw::FileStepError)> {
       : ScopedOverride(fw::FileStepError, std::move(error)) {}
 };
 
+// Counts the settings store's file steps of one kind for the life of the object,
+// letting every step run.
+class FileStepCount {
+ public:
+  explicit FileStepCount(fw::FileStep counted)
+      : failures_([this, counted](fw::FileStep step) -> DWORD {
+          if (step == counted) ++count_;
+          return ERROR_SUCCESS;
+        }) {}
+  int Count() const { return count_; }
+
+ private:
+  int count_ = 0;
+  FileStepFailures failures_;
+};
+
 // Another program's handle on a file, as a scanner, a sync client or a backup
 // holds one: opened with `access` and `share` (having first written `bytes` over
 // the file, when given), and closed by a thread of its own after `milliseconds`,
